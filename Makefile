@@ -1,0 +1,51 @@
+# Front door: `make run`, `make test`, `make bench`, `make fuzz`.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test test-normal test-asan bench fuzz clean
+
+all: build
+
+deps:
+	@sh scripts/deps.sh
+
+build-release/Makefile: | deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF $(CMAKE_FLAGS)
+
+build: build-release/Makefile
+	cmake --build build-release -j $(JOBS)
+
+run: build
+	./build-release/bin/quaverly $(ARGS)
+
+build-test/Makefile: | deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAV_HEAP_DEBUG=ON $(CMAKE_FLAGS)
+
+build-asan/Makefile: | deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUAV_SANITIZE=ON -DQUAV_HEAP_DEBUG=ON $(CMAKE_FLAGS)
+
+test-normal: build-test/Makefile
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan/Makefile
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+test: test-normal test-asan
+
+build-bench/Makefile: | deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF -DQUAV_BENCH=ON $(CMAKE_FLAGS)
+
+bench: build-bench/Makefile
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+
+build-fuzz/Makefile: | deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAV_TESTS=OFF -DQUAV_FUZZ=ON $(CMAKE_FLAGS)
+
+fuzz: build-fuzz/Makefile
+	cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	rm -rf build-release build-test build-asan build-bench build-fuzz

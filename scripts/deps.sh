@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the benchmarks need,
+# when any is missing. As root it runs apt-get; otherwise it prints the command.
+set -eu
+PKGS="build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
+libbenchmark-dev libasound2-dev libjack-jackd2-dev jackd2 tmux clang
+libclang-rt-14-dev libncurses-dev"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # jackd2 asks about real-time priority; the default answer is fine here.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections 2>/dev/null || true
+  apt-get install -y -qq --no-install-recommends $missing
+else
+  echo "Missing packages. Run:"
+  echo "  sudo apt-get install$missing"
+  exit 1
+fi
