@@ -1,0 +1,18 @@
+#include "song/status_hook.h"
+
+namespace quav {
+namespace {
+RefreshStatusHook status_hook = nullptr;
+}
+
+void SetRefreshStatusHook(RefreshStatusHook hook) { status_hook = hook; }
+
+void RefreshStatus(uint8_t bits) {
+  if (status_hook) status_hook(bits, true);
+}
+
+void RefreshStatusNoUpdate(uint8_t bits) {
+  if (status_hook) status_hook(bits, false);
+}
+
+}  // namespace quav
