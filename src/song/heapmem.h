@@ -30,19 +30,40 @@ int HeapInit(uint32_t min_paragraphs, uint32_t max_paragraphs, uint32_t reserve_
 // Releases the arena (tests; the program never frees it).
 void HeapShutdown();
 
+// New unlocked block (first fit, compacting once if nothing fits); -1 when
+// out of memory (not reported) or out of handles (reported). 0 bytes gives a
+// valid handle to a block with no data.
 Handle AllocHandle(uint32_t bytes);
+// Frees a block, locked or not. Misuse (-1, a freed handle) is reported as an
+// internal error and gives 0.
 int FreeHandle(Handle h);
+// Keeps the contents up to the smaller size. Growth takes the free block
+// right after this one when it can (no copy); otherwise the block moves,
+// unless it is locked. On 0 the block is as it was. Shrinking a non-empty
+// block to 0 bytes shows a warning box but succeeds.
 int ResizeHandle(Handle h, uint32_t bytes);
+// Current address of the data; nullptr (reported) for a bad handle.
 void* HandlePtr(Handle h);
+// Pins the block and returns its address; at most 127 locks deep.
 void* LockHandle(Handle h);
+// 0 (reported) when the block is not locked; the count never goes below 0.
 int UnlockHandle(Handle h);
+// A locked block for code that keeps plain addresses; nullptr when out of memory.
 void* HeapAlloc(uint32_t bytes);
 void HeapFree(void* address);
 uint32_t HeapFreeBytes();
 uint32_t HeapLargestFree(bool compact_first);
+// Packs unlocked blocks towards the bottom, in order; locked blocks stay.
 void CompactHeap();
+// Around the shell: compacts and hands the free top of the arena to the
+// system; nothing can be allocated there until HeapTakeBack. 1, or 0 when the
+// system refused (reported).
 int HeapGiveBack();
+// 1, or 0 after the error box when the memory could not be had back; the
+// arena then stays smaller but consistent.
 int HeapTakeBack();
+// Consistency check of the handle table, the chain of blocks and the memory
+// just above the arena; 1 when no fault was found (faults are reported).
 int chkheap();
 
 // Data size of a block in bytes (its paragraphs x 16); 0 for a bad handle.
@@ -57,7 +78,8 @@ constexpr uint32_t MAX_BLOCK_PARAGRAPHS = 0xFFFF;
 // HandlePtr across such a call then reads poisoned or foreign memory and
 // fails its test instead of passing by luck. Builds with QUAV_HEAP_DEBUG
 // (all test builds) also fill freed blocks, cut-off tails and the old places
-// of moved blocks with HEAP_POISON bytes. Typical use in a fixture:
+// of moved blocks with HEAP_POISON bytes. The switch stays set across
+// HeapInit and HeapShutdown. Typical use in a fixture:
 //   HeapInit(250, 4096, 0); HeapSetCompactEveryAlloc(true);
 //   ... test ...
 //   HeapSetCompactEveryAlloc(false); HeapShutdown();
