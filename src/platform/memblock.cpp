@@ -61,7 +61,7 @@ uint32_t MemAllocBlock(uint32_t paragraphs) {
   if (region.out) return static_cast<uint32_t>(Fail(ENOMEM));
   uint32_t total = ConfiguredParagraphs();
   if (paragraphs == 0 || paragraphs > total) return static_cast<uint32_t>(Fail(ENOMEM));
-  size_t bytes = static_cast<size_t>(total) * 16;
+  size_t bytes = (static_cast<size_t>(total) + MEM_GUARD_PARAGRAPHS) * 16;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                  -1, 0);
   if (p == MAP_FAILED) return static_cast<uint32_t>(Fail(errno));
@@ -97,7 +97,7 @@ int MemResizeBlock(uint32_t segment, uint32_t paragraphs) {
 
 int MemFreeBlock(uint32_t segment) {
   if (!region.out || segment != MEM_FIRST_PARAGRAPH) return Fail(EINVAL);
-  munmap(region.base, static_cast<size_t>(region.paragraphs) * 16);
+  munmap(region.base, (static_cast<size_t>(region.paragraphs) + MEM_GUARD_PARAGRAPHS) * 16);
   region.base = nullptr;
   region.paragraphs = 0;
   region.block = 0;
@@ -107,12 +107,14 @@ int MemFreeBlock(uint32_t segment) {
 
 void* MemParagraphAddress(uint32_t paragraph) {
   if (!region.out || paragraph < MEM_FIRST_PARAGRAPH ||
-      paragraph - MEM_FIRST_PARAGRAPH > region.paragraphs)
+      paragraph - MEM_FIRST_PARAGRAPH > region.paragraphs + MEM_GUARD_PARAGRAPHS)
     return nullptr;
   return region.base + static_cast<size_t>(paragraph - MEM_FIRST_PARAGRAPH) * 16;
 }
 
-uint32_t MemRegionEnd() { return MEM_FIRST_PARAGRAPH + region.paragraphs; }
+uint32_t MemRegionEnd() {
+  return region.out ? MEM_FIRST_PARAGRAPH + region.paragraphs + MEM_GUARD_PARAGRAPHS : MEM_FIRST_PARAGRAPH;
+}
 
 const char* MemLastErrorText() { return std::strerror(region.last_errno); }
 

@@ -38,9 +38,14 @@ int MemFreeBlock(uint32_t segment);
 // paragraph lies outside the region.
 void* MemParagraphAddress(uint32_t paragraph);
 
-// The paragraph after the end of the region (MEM_FIRST_PARAGRAPH when no
-// block is out). Memory between a block's end and here stays readable while
-// the block is out, except what a shrink gave back.
+// Above the region lie MEM_GUARD_PARAGRAPHS that the system keeps for itself
+// and never hands out, so that a write past the end of a block that fills
+// the region lands in memory a checksum can watch.
+constexpr uint32_t MEM_GUARD_PARAGRAPHS = 8000;
+
+// The paragraph after the guard (MEM_FIRST_PARAGRAPH when no block is out).
+// Memory between a block's end and here stays readable while the block is
+// out, except what a shrink gave back.
 uint32_t MemRegionEnd();
 
 // The system's text for the last failure of this service.

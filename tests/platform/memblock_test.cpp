@@ -39,11 +39,11 @@ TEST_F(MemBlock, OneBlockFromTheStartOfTheRegion) {
   ASSERT_EQ(MemAllocBlock(1000), MEM_FIRST_PARAGRAPH);
   EXPECT_EQ(MemLargestFreeBlock(), 3096u);
   EXPECT_EQ(MemAllocBlock(10), 0u) << "only one block is handed out";
-  EXPECT_EQ(MemRegionEnd(), MEM_FIRST_PARAGRAPH + 4096);
+  EXPECT_EQ(MemRegionEnd(), MEM_FIRST_PARAGRAPH + 4096 + MEM_GUARD_PARAGRAPHS);
   auto* first = static_cast<unsigned char*>(MemParagraphAddress(MEM_FIRST_PARAGRAPH));
   EXPECT_EQ(static_cast<unsigned char*>(MemParagraphAddress(MEM_FIRST_PARAGRAPH + 3)), first + 48);
   EXPECT_EQ(MemParagraphAddress(MEM_FIRST_PARAGRAPH - 1), nullptr);
-  EXPECT_EQ(MemParagraphAddress(MEM_FIRST_PARAGRAPH + 4097), nullptr);
+  EXPECT_EQ(MemParagraphAddress(MEM_FIRST_PARAGRAPH + 4097 + MEM_GUARD_PARAGRAPHS), nullptr);
 }
 
 TEST_F(MemBlock, ShrinkAndGrowInPlaceUnlessRefused) {

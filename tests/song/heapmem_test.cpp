@@ -370,6 +370,10 @@ TEST_F(Heap, ARefusedTakeBackLeavesAConsistentSmallerArena) {
 }
 
 TEST_F(Heap, ConsistencyCheckFindsBrokenHeadersAndWritesAboveTheArena) {
+  HeapShutdown();
+  setenv("QUAV_HEAP_KB", "64", 1);  // the arena takes all memory: ARENA paragraphs
+  ASSERT_EQ(HeapInit(250, UINT32_MAX, 0), 1);
+  ASSERT_EQ(HeapArenaParagraphs(), ARENA);
   EXPECT_EQ(chkheap(), 1);
   Handle a = AllocHandle(16);
   Handle last = AllocHandle(ARENA * 16 - 3 * 16);  // fills the arena exactly
@@ -378,8 +382,7 @@ TEST_F(Heap, ConsistencyCheckFindsBrokenHeadersAndWritesAboveTheArena) {
   EXPECT_EQ(chkheap(), 1);
   EXPECT_TRUE(errors.empty());
 
-  auto* above = static_cast<unsigned char*>(MemParagraphAddress(MEM_FIRST_PARAGRAPH + ARENA));
-  above[5] ^= 0x40;  // a write past the end of the last block
+  static_cast<unsigned char*>(HandlePtr(last))[HandleSize(last) + 5] ^= 0x40;  // past the end
   EXPECT_EQ(chkheap(), 0);
   EXPECT_EQ(errors, std::vector<std::string>{"heapmem: HiMem checksum changed"});
   errors.clear();
