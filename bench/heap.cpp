@@ -7,6 +7,7 @@
 // TwoStreams: two streams grown in turn, each in the other's way.
 // After the run, the heap/malloc time ratio of each pair is printed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -180,6 +181,7 @@ BENCHMARK(TwoStreams_malloc)->Arg(4096)->Arg(16384)->Arg(65535);
 // Console output plus, at the end, the heap/malloc ratio of each pair.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
