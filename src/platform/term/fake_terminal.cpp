@@ -195,12 +195,12 @@ void FakeTerminal::LineFeed() {
 
 void FakeTerminal::ScrollUp(int top, int bottom) {
   for (int r = top; r < bottom; ++r) memcpy(cells_[r], cells_[r + 1], sizeof cells_[r]);
-  for (Cell& c : cells_[bottom]) c = Cell{' ', static_cast<uint8_t>(bg_ << 4)};
+  for (Cell& c : cells_[bottom]) c = Cell{' ', static_cast<uint8_t>(bg_ << 4 | 7)};
 }
 
 void FakeTerminal::ScrollDown(int top, int bottom) {
   for (int r = bottom; r > top; --r) memcpy(cells_[r], cells_[r - 1], sizeof cells_[r]);
-  for (Cell& c : cells_[top]) c = Cell{' ', static_cast<uint8_t>(bg_ << 4)};
+  for (Cell& c : cells_[top]) c = Cell{' ', static_cast<uint8_t>(bg_ << 4 | 7)};
 }
 
 void FakeTerminal::Sequence(uint8_t f) {
