@@ -93,9 +93,14 @@ void PumpInput(int wait_ms) {
     if (until < wait_ms) wait_ms = until;
   }
   uint8_t buf[256];
-  int n = dev->Read(buf, sizeof buf, wait_ms);
-  now = dev->NowMs();
-  for (int i = 0; i < n; ++i) k.decoder.Feed(buf[i], now);
+  // Take everything that has arrived (bounded, so a flood cannot hold us).
+  for (int reads = 0; reads < 16; ++reads) {
+    int n = dev->Read(buf, sizeof buf, reads == 0 ? wait_ms : 0);
+    now = dev->NowMs();
+    for (int i = 0; i < n; ++i) k.decoder.Feed(buf[i], now);
+    Drain();
+    if (n == 0) break;
+  }
   k.decoder.Poll(now);
   Drain();
 }
