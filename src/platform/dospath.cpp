@@ -7,6 +7,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 // Position of the extension's dot in a component, or npos.
 size_t ExtDot(std::string_view component) {
+  if (component == "." || component == "..") return std::string_view::npos;
   const size_t dot = component.rfind('.');
   return dot == std::string_view::npos || dot == 0 ? std::string_view::npos : dot;
 }
