@@ -52,10 +52,13 @@ void OnExitSignal(int sig) {
 
 int RegisterExitHandler(ExitHandler fn, void* context) {
   if (!fn || handler_count >= MAX_EXIT_HANDLERS) return 0;
-  if (!atexit_hooked) {
-    if (std::atexit(RunAtExit) != 0) return 0;
-    atexit_hooked = true;
-  }
+  // At exit, atexit hooks and static destructors run in the reverse order of
+  // their registration and construction. Hooking again with every handler
+  // makes the handlers run before the destruction of anything the module
+  // that registered them had constructed by then (the hook that runs first
+  // runs them all; the older ones find nothing left).
+  if (std::atexit(RunAtExit) != 0 && !atexit_hooked) return 0;
+  atexit_hooked = true;
   handlers[handler_count++] = Entry{fn, context};
   return 1;
 }

@@ -136,6 +136,23 @@ TEST(ExitHandlers, SecondSignalEndsABusyProgramAtOnce) {
   EXPECT_TRUE(r.killed_by(SIGTERM)) << r.status;
 }
 
+// A module's function-local static, made before the module registers its
+// handler, must still exist while that handler runs at exit.
+struct SaysAtDestruction {
+  ~SaysAtDestruction() { Say("D"); }
+};
+
+TEST(ExitHandlers, RunBeforeStaticsOfTheirModulesAreDestroyed) {
+  const ChildResult r = RunInChild([] {
+    RegisterExitHandler(Mark, const_cast<char*>("A"));
+    static SaysAtDestruction module_state;  // constructed after A, before B
+    RegisterExitHandler(Mark, const_cast<char*>("B"));
+    std::exit(0);
+  });
+  EXPECT_EQ(r.output, "BAD");
+  EXPECT_TRUE(r.exited(0)) << r.status;
+}
+
 TEST(ExitHandlers, TableHoldsAFixedNumber) {
   const ChildResult r = RunInChild([] {
     for (int i = 0; i < MAX_EXIT_HANDLERS; ++i) {
