@@ -252,16 +252,19 @@ TEST_F(StreamTest, SortStreamOrdersByTime) {
 }
 
 TEST_F(StreamTest, StreamFreeEventsKeepsAReserveAndACap) {
-  // Leave a given number of bytes free by filling the rest of the one free block.
+  // An arena small enough to be one free block, filled to leave a given
+  // number of bytes free.
+  HeapShutdown();
+  ASSERT_EQ(HeapInit(250, 0x8000, 0), 1);
   struct Case {
     uint32_t free_bytes;
     uint16_t events;
   };
   for (const Case& c : std::vector<Case>{{0, 0}, {4096, 0}, {4112, 2}, {16000, 1488}, {65536, 1488}}) {
     const uint32_t all = HeapLargestFree(true);
-    const Handle filler = AllocHandle(all - c.free_bytes - PARAGRAPH);  // its header takes one paragraph
+    const Handle filler = AllocHandle(all - c.free_bytes - PARAGRAPH);  // its header takes a paragraph
     ASSERT_NE(filler, NULL_HANDLE);
-    EXPECT_EQ(HeapFreeBytes(), c.free_bytes);
+    ASSERT_EQ(HeapFreeBytes(), c.free_bytes);
     EXPECT_EQ(StreamFreeEvents(false), c.events) << c.free_bytes;
     EXPECT_EQ(StreamFreeEvents(true), c.events) << c.free_bytes;
     FreeHandle(filler);

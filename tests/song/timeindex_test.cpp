@@ -90,7 +90,7 @@ TEST_F(TimeIndexTest, TrackRangeIsInclusiveOfBothEnds) {
 TEST_F(TimeIndexTest, ShiftStreamTimesMovesTheSuffixOnly) {
   Stream s = MakeStream({5, 10, 10, 0xFFFFF0});
   ShiftStreamTimes(s, 10, 0x20);
-  EXPECT_EQ(Contents(s), (std::vector<TimeTag>{{5, 0x90, 0}, {0x30, 0x90, 1}, {0x30, 0x90, 2}, {0x10, 0x90, 3}}));
+  EXPECT_EQ(Contents(s), (std::vector<TimeTag>{{5, 0x90, 0}, {0x2A, 0x90, 1}, {0x2A, 0x90, 2}, {0x10, 0x90, 3}}));
   FreeStream(s);
 
   s = MakeStream({5, 10, 12});
