@@ -191,6 +191,7 @@ BENCHMARK(ShiftEarlierVector)->Name("ShiftEarlier65535/vector")->Unit(benchmark:
 // The usual console table, then stream/vector per pair of runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes in logs
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
