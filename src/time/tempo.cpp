@@ -188,7 +188,15 @@ uint32_t TickToFrames(uint32_t t) {
 uint32_t FramesToTick(uint32_t f) {
   const TempoEntry& e = TempoEntries()[TempoIndexAtFrames(f)];
   double ticks = ((f - e.frames) * frame_rate.usec_per_frame + 0.5) / e.usec_per_tick;
-  return AddTruncated(e.start, ticks);
+  uint32_t t = AddTruncated(e.start, ticks);
+  // The truncated estimate can land on the last tick of the previous frame;
+  // answer the first tick shown as frame f (or the first after it, when one
+  // tick spans more than a frame), so that a typed SMPTE time shows again as
+  // typed. The estimate is a tick or two off; at a tempo change the frame may
+  // have begun up to one frame's worth of ticks before the entry's start.
+  while (t < UINT32_MAX && TickToFrames(t) < f) ++t;
+  while (t > 0 && TickToFrames(t - 1) >= f) --t;
+  return t;
 }
 
 SmpteTime SplitFrames(uint32_t f) {
