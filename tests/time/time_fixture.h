@@ -37,10 +37,8 @@ inline std::ostream& operator<<(std::ostream& os, const SentCommand& c) {
 class TimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(HeapInit(250, 0xFFFF, 0), 1);
-#ifdef QUAV_HEAP_DEBUG
-    SetHeapCompactEveryAlloc(true);
-#endif
+    ASSERT_EQ(HeapInit(250, 4096, 0), 1);
+    HeapSetCompactEveryAlloc(true);
     // A freed block below the maps leaves a gap, so the next allocation
     // compacts and moves them.
     spacer_ = AllocHandle(256);
@@ -74,9 +72,7 @@ class TimeTest : public ::testing::Test {
     SetMpuSendHook(nullptr);
     SetRefreshStatusHook(nullptr);
     SetInternalErrorHook(nullptr);
-#ifdef QUAV_HEAP_DEBUG
-    SetHeapCompactEveryAlloc(false);
-#endif
+    HeapSetCompactEveryAlloc(false);
     HeapShutdown();
   }
 
