@@ -5,8 +5,15 @@ namespace {
 
 using TempoTest = TimeTest;
 
+// TempoEntry is packed: its fields are read by value, never bound to a
+// reference (the assertion macros take references).
+template <typename T>
+T Copy(T v) {
+  return v;
+}
+
 TEST_F(TempoTest, DefaultTempoAtThirtyFrames) {
-  EXPECT_DOUBLE_EQ(TempoEntries()[0].usec_per_tick, 5000.0);
+  EXPECT_DOUBLE_EQ(Copy(TempoEntries()[0].usec_per_tick), 5000.0);
   EXPECT_EQ(TickToFrames(480), 72u);
   EXPECT_EQ(FramesToTick(72), 480u);
   ASSERT_TRUE(SetTimeFormat(TIME_SMPTE30));
@@ -21,7 +28,7 @@ TEST_F(TempoTest, DefaultTempoAtThirtyFrames) {
 
 TEST_F(TempoTest, AtTempo120ATickIsShorterThanAFrame) {
   ASSERT_TRUE(SetTempoAt(0, 120, false));
-  EXPECT_NEAR(TempoEntries()[0].usec_per_tick, 4166.67, 0.01);
+  EXPECT_NEAR(Copy(TempoEntries()[0].usec_per_tick), 4166.67, 0.01);
   for (uint32_t t = 0; t <= 7; ++t) EXPECT_EQ(TickToFrames(t), 0u) << t;
   EXPECT_EQ(TickToFrames(8), 1u);
 }
@@ -46,7 +53,7 @@ TEST_F(TempoTest, EachTimeFormatSetsItsFrameRate) {
     EXPECT_EQ(TickToFrames(480), c.frames_at_480);
     EXPECT_STREQ(FormatTime(480), c.shown);
     // The stored frame count of the later entry follows the new rate.
-    EXPECT_EQ(TempoEntries()[1].frames, c.frames_at_960);
+    EXPECT_EQ(Copy(TempoEntries()[1].frames), c.frames_at_960);
   }
 }
 
@@ -64,7 +71,9 @@ TEST_F(TempoTest, TypedFramesShowAgainAsTyped) {
         // The first tick shown as frame f, or the first one after it when a
         // tick lasts longer than a frame.
         ASSERT_GE(TickToFrames(t), f) << f;
-        if (t > 0) ASSERT_LT(TickToFrames(t - 1), f) << f;
+        if (t > 0) {
+          ASSERT_LT(TickToFrames(t - 1), f) << f;
+        }
       }
     }
   }
@@ -122,7 +131,7 @@ TEST_F(TempoTest, DropFrameClockKeepsPaceWithRealTime) {
 TEST_F(TempoTest, ChangesSplitTheFrameCount) {
   ASSERT_TRUE(InsertTempoChange(960, 120, false));
   ASSERT_EQ(tempo_map.count, 2);
-  EXPECT_EQ(TempoEntries()[1].frames, 144u);
+  EXPECT_EQ(Copy(TempoEntries()[1].frames), 144u);
   EXPECT_EQ(TempoAt(959), 100);
   EXPECT_EQ(TempoAt(960), 120);
   EXPECT_EQ(TickToFrames(1440), 204u);
@@ -131,9 +140,9 @@ TEST_F(TempoTest, ChangesSplitTheFrameCount) {
   EXPECT_EQ(TempoIndexAtFrames(144), 1);
   // A change before it moves its frame count.
   ASSERT_TRUE(InsertTempoChange(480, 200, false));
-  EXPECT_EQ(TempoEntries()[2].frames, 72u + 36u);
+  EXPECT_EQ(Copy(TempoEntries()[2].frames), 72u + 36u);
   ASSERT_TRUE(DeleteTempoEntry(1));
-  EXPECT_EQ(TempoEntries()[1].frames, 144u);
+  EXPECT_EQ(Copy(TempoEntries()[1].frames), 144u);
 }
 
 TEST_F(TempoTest, ChangeAtAnExistingStartIsReused) {
@@ -193,10 +202,10 @@ TEST_F(TempoTest, LoadedDamagedEntriesAreBroughtIntoRange) {
   e[1].usec_per_tick = -1.0;
   RecomputeTempoFrames(0);
   e = static_cast<TempoEntry*>(HandlePtr(tempo_map.handle));
-  EXPECT_EQ(e[0].start, 0u);
-  EXPECT_EQ(e[0].frames, 0u);
-  EXPECT_EQ(e[0].tempo, TEMPO_MIN);
-  EXPECT_DOUBLE_EQ(e[1].usec_per_tick, 60000000.0 / (120.0 * 120));
+  EXPECT_EQ(Copy(e[0].start), 0u);
+  EXPECT_EQ(Copy(e[0].frames), 0u);
+  EXPECT_EQ(Copy(e[0].tempo), TEMPO_MIN);
+  EXPECT_DOUBLE_EQ(Copy(e[1].usec_per_tick), 60000000.0 / (120.0 * 120));
   EXPECT_EQ(FramesToTick(TickToFrames(960)), 960u);
 }
 
