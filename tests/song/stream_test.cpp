@@ -271,6 +271,36 @@ TEST_F(StreamTest, StreamFreeEventsKeepsAReserveAndACap) {
   }
 }
 
+TEST_F(StreamTest, OutOfMemoryIsAResultThatChangesNothing) {
+  HeapShutdown();
+  ASSERT_EQ(HeapInit(250, 0x8000, 0), 1);
+  Stream a = MakeStream({10, 20});  // two events: exactly one paragraph
+  Stream b = MakeStream({15, 25}, B);
+  const Handle filler = AllocHandle(HeapLargestFree(true) - PARAGRAPH);
+  ASSERT_NE(filler, NULL_HANDLE);
+  ASSERT_EQ(HeapFreeBytes(), 0u);
+  const auto a_before = Contents(a);
+
+  EXPECT_EQ(InsertEvent(a, 1, MakeEvent(12, A)), 0);
+  Stream empty;
+  EXPECT_EQ(InsertEvent(empty, 0, MakeEvent(12, A)), 0);
+  EXPECT_EQ(InsertStream(a, 0, b), 0);
+  Stream out;
+  EXPECT_EQ(MergeStreams(out, a, true, b, true, 0), 0);
+  EXPECT_EQ(b.count, 2);
+  Stream three;
+  EXPECT_EQ(AllocStream(three, 3), nullptr);
+  EXPECT_EQ(three.handle, NULL_HANDLE);
+
+  EXPECT_EQ(Contents(a), a_before);
+  EXPECT_EQ(empty.handle, NULL_HANDLE);
+  EXPECT_EQ(out.handle, NULL_HANDLE);
+  EXPECT_TRUE(Reports().empty());
+  FreeHandle(filler);
+  FreeStream(a);
+  FreeStream(b);
+}
+
 TEST_F(StreamTest, AllocStreamOnAStreamWithABlockReportsAndDoesNotLeak) {
   const uint32_t free_before = HeapFreeBytes();
   Stream s = MakeStream({1});

@@ -108,7 +108,7 @@ TEST_F(TimeIndexTest, ShiftEarlierReinsertsAfterEqualTimes) {
   FreeStream(s);
 }
 
-// The rule as stated: shift each event, and when it lands before its
+// The plain way: shift each event, and when it lands before its
 // predecessor take it out and put it back after every event with a time not
 // later than its own.
 std::vector<TimeTag> ShiftEarlierModel(std::vector<TimeTag> v, uint32_t t, uint32_t delta) {
