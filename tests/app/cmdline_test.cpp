@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,12 @@ struct Parsed {
   std::string work_file;  // "-" for none
 };
 
-Parsed Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "quaverly");
+Parsed Parse(const std::vector<const char*>& args) {
+  std::vector<const char*> argv(args.size() + 1, "quaverly");
+  std::copy(args.begin(), args.end(), argv.begin() + 1);
   CommandLineOptions o;
   Parsed p;
-  p.ok = ParseCommandLine(static_cast<int>(args.size()), args.data(), &o) == 1;
+  p.ok = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &o) == 1;
   p.bad = o.bad_option;
   const std::pair<bool, char> flags[] = {
       {o.space_selects, 'B'}, {o.keep_break_keys, 'C'}, {o.option_d, 'D'}, {o.no_mouse, 'M'},

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
   int status = -1;
   std::string out;
   std::string err;
@@ -18,7 +18,7 @@ struct Run {
 };
 
 // heap_kb: the QUAV_HEAP_KB setting, or null to leave it unset.
-Run RunProgram(std::vector<std::string> args, const char* heap_kb = nullptr) {
+ProgramRun RunProgram(std::vector<std::string> args, const char* heap_kb = nullptr) {
   const std::string bin = std::string(QUAV_BIN_DIR) + "/quaverly";
   int out_pipe[2], err_pipe[2];
   EXPECT_EQ(pipe(out_pipe), 0);
@@ -43,7 +43,7 @@ Run RunProgram(std::vector<std::string> args, const char* heap_kb = nullptr) {
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
-  Run r;
+  ProgramRun r;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
   while (open_fds > 0 && poll(fds, 2, 20000) > 0) {
@@ -74,7 +74,7 @@ TEST(Program, UnknownOptionRingsAndEndsWithCode1) {
       {{"-MS", "-H12", "-BZ"}, "Unknown option: Z\a\n"},
   };
   for (const auto& c : cases) {
-    const Run r = RunProgram(c.args);
+    const ProgramRun r = RunProgram(c.args);
     EXPECT_EQ(r.exit_code(), 1) << c.args[0];
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
@@ -84,7 +84,7 @@ TEST(Program, UnknownOptionRingsAndEndsWithCode1) {
 TEST(Program, StartsAndEndsCleanly) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-H4000", "-MS"}, {}, {"SONG", "-Q"}, {"-BCDORX", "-H100S"}}) {
-    const Run r = RunProgram(args, "1024");
+    const ProgramRun r = RunProgram(args, "1024");
     EXPECT_EQ(r.exit_code(), 0) << (args.empty() ? "" : args[0]) << " status " << r.status;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -104,7 +104,7 @@ TEST(Program, HeapThatCannotBeCreatedIsNotEnoughMemory) {
       {"64", {"-H3000"}, 0},
   };
   for (const auto& c : cases) {
-    const Run r = RunProgram(c.args, c.heap_kb);
+    const ProgramRun r = RunProgram(c.args, c.heap_kb);
     EXPECT_EQ(r.exit_code(), c.code) << c.heap_kb;
     EXPECT_EQ(r.out, c.code ? "Not enough memory\n" : "") << c.heap_kb;
   }
