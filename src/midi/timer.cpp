@@ -1,8 +1,6 @@
 #include "midi/timer.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "platform/term/termdev.h"
 #include "song/status_hook.h"
@@ -11,10 +9,6 @@ namespace quav {
 
 namespace {
 
-constexpr double TICKS_PER_SECOND = 18.2065;
-
-TickSource g_ticks = nullptr;
-DelayIdleHook g_idle = nullptr;
 bool g_speaker = false;
 int g_bells = 0;
 
@@ -22,34 +16,13 @@ PeriodicHook g_steps[JOB_STEP_COUNT] = {};
 AutoSaveHooks g_autosave = {};
 unsigned g_autosave_minutes = 0;
 bool g_autosave_armed = false;  // the reference time is set
-uint32_t g_autosave_ref = 0;    // ticks
+int64_t g_autosave_ref = 0;     // wall-clock seconds
 bool g_enabled = false;
 std::atomic<bool> g_redraw_all{false};
 
-uint32_t DefaultTicks() {
-  using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  double s = duration<double>(steady_clock::now() - start).count();
-  return static_cast<uint32_t>(s * TICKS_PER_SECOND);
-}
-
 }  // namespace
 
-uint32_t TimerTicks() { return g_ticks ? g_ticks() : DefaultTicks(); }
-
-void SetTickSource(TickSource source) { g_ticks = source; }
-void SetDelayIdleHook(DelayIdleHook hook) { g_idle = hook; }
-
-void DelayTicks(uint32_t n) {
-  uint32_t start = TimerTicks();
-  while (TimerTicks() - start < n) {
-    if (g_idle) {
-      g_idle(10);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-}
+uint32_t TimerTicks() { return BiosTickCount(); }
 
 void SpeakerOn(unsigned hz) {
   if (hz == 0 || g_speaker) return;  // a tone already sounding only changes pitch
@@ -93,12 +66,12 @@ void RunPeriodicJobs() {
   if (g_redraw_all.exchange(false, std::memory_order_relaxed)) RefreshStatus(STATUS_ALL);
   bool recording = g_autosave.recording && g_autosave.recording();
   if (g_autosave_minutes != 0 && !recording) {
-    uint32_t now = TimerTicks();
+    int64_t now = TimeOfDaySeconds();
     if (!g_autosave_armed) {
       g_autosave_ref = now;
       g_autosave_armed = true;
     } else if (g_autosave.work_changed && g_autosave.work_changed() &&
-               (now - g_autosave_ref) / TICKS_PER_SECOND >= g_autosave_minutes * 60.0) {
+               now - g_autosave_ref >= static_cast<int64_t>(g_autosave_minutes) * 60) {
       if (g_autosave.save) g_autosave.save();
       g_autosave_ref = now;
     }

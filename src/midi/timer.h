@@ -11,23 +11,16 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"  // DelayTicks(n): waits n ticks; 0 returns at once
+
 namespace quav {
 
+// The tick count of the platform clock.
 uint32_t TimerTicks();
-// Waits until n ticks have passed; 0 returns at once. While it waits it
-// calls the idle hook (the screen uses it to keep reading input).
-void DelayTicks(uint32_t n);
 void SpeakerOn(unsigned hz);
 void SpeakerOff();
 void Beep();
 
-// Where ticks come from (null: the default clock).
-using TickSource = uint32_t (*)();
-void SetTickSource(TickSource source);
-// Called by DelayTicks while it waits, with the longest sensible wait in
-// milliseconds (null: sleep).
-using DelayIdleHook = void (*)(int max_ms);
-void SetDelayIdleHook(DelayIdleHook hook);
 // Number of bells sounded so far (diagnostics and tests).
 int BeepCount();
 
@@ -42,7 +35,8 @@ enum PeriodicStep : int {
 using PeriodicHook = void (*)();
 void SetPeriodicHook(PeriodicStep step, PeriodicHook hook);
 
-// Auto-save: interval in whole minutes (0: off), and the hooks it asks.
+// Auto-save: interval in whole minutes (0: off), measured on the wall
+// clock, and the hooks it asks.
 struct AutoSaveHooks {
   bool (*recording)();     // nothing is saved while recording
   bool (*work_changed)();  // the song differs from its work file

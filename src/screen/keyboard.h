@@ -43,7 +43,7 @@ using HelpHook = void (*)();
 void SetHelpHook(HelpHook hook);
 
 // Reads what the terminal has sent, waiting up to wait_ms for it; repaints
-// the screen when the terminal asks. Also the delay hook of the timer.
+// the screen when the terminal asks.
 void PumpInput(int wait_ms);
 // Forgets queued keys, the push-back, the mask stack and a half-read
 // sequence (start-up and tests).

@@ -115,7 +115,9 @@ int MousePressCount(int b) {
 int MouseDoubleClick(int b) {
   if (!m.present || b < 0 || b > 2) return 0;
   MousePressCount(b);
-  DelayTicks(MOUSE_DOUBLE_CLICK_TICKS);
+  // Keep reading the terminal while waiting: a second press must be counted.
+  uint32_t start = TimerTicks();
+  while (TimerTicks() - start < MOUSE_DOUBLE_CLICK_TICKS) PumpInput(10);
   return MousePressCount(b) > 0 ? 1 : 0;
 }
 

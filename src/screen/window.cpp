@@ -8,7 +8,6 @@
 #include "midi/timer.h"
 #include "platform/term/termdev.h"
 #include "screen/display.h"
-#include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "song/heapmem.h"
 
@@ -485,7 +484,6 @@ Window* InitScreenWith(const char* term) {
   DisplayStartupClear();
   if (opts.method != METHOD_ANSI) RefreshWindow(root);
   MouseStartup();
-  SetDelayIdleHook(PumpInput);  // tick delays keep reading the terminal
   return root;
 }
 
@@ -512,7 +510,6 @@ void ShutdownScreen() {
     HeapFree(w);
   }
   s.root = nullptr;
-  SetDelayIdleHook(nullptr);
   if (s.image) HeapFree(s.image);
   s.image = nullptr;
   DisplayEnd();

@@ -10,27 +10,18 @@
 namespace quav {
 namespace {
 
-// Ticks advance only when the delay hook is called: one tick per call.
-uint32_t g_ticks = 0;
-int g_idle_calls = 0;
 std::string g_log;
 
 class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_ticks = 100;
-    g_idle_calls = 0;
     g_log.clear();
-    SetTickSource([] { return g_ticks; });
-    SetDelayIdleHook([](int) {
-      ++g_idle_calls;
-      ++g_ticks;
-    });
+    clock.SetTicks(100);
+    InstallClock(&clock);
     SetActiveTerminal(&term);
   }
   void TearDown() override {
-    SetTickSource(nullptr);
-    SetDelayIdleHook(nullptr);
+    InstallClock(nullptr);
     SetActiveTerminal(nullptr);
     EnablePeriodicJobs(false);
     for (int s = 0; s < JOB_STEP_COUNT; ++s) SetPeriodicHook(static_cast<PeriodicStep>(s), nullptr);
@@ -39,16 +30,14 @@ class TimerTest : public ::testing::Test {
     SetRefreshStatusHook(nullptr);
   }
   FakeTerminal term;
+  FakeClock clock;
 };
 
-TEST_F(TimerTest, DelaysAndTheBeep) {
-  DelayTicks(0);
-  EXPECT_EQ(g_idle_calls, 0) << "a zero delay returns at once";
-  DelayTicks(18);
-  EXPECT_EQ(g_ticks, 118u);
-  uint32_t before = g_ticks;
+TEST_F(TimerTest, TheBeep) {
+  EXPECT_EQ(TimerTicks(), 100u);
+  uint32_t before = TimerTicks();
   Beep();
-  EXPECT_EQ(g_ticks - before, 2u) << "a beep takes two ticks";
+  EXPECT_EQ(TimerTicks() - before, 2u) << "a beep takes two ticks";
   EXPECT_EQ(term.Bells(), 1) << "and rings the bell once";
   Beep();
   EXPECT_EQ(term.Bells(), 2);
@@ -81,9 +70,10 @@ TEST_F(TimerTest, AutoSaveAfterTheIntervalWithChanges) {
   SetAutoSaveHooks({[] { return g_recording; }, [] { return g_changed; }, [] { ++g_saves; }});
   SetAutoSaveInterval(5);
   EnablePeriodicJobs(true);
-  const uint32_t minute = 1093;  // ticks, 60 s at 18.2065 Hz
-  RunPeriodicJobs();             // remembers the time
-  g_ticks += 6 * minute;
+  const uint64_t minute = 60'000'000'000ull;
+  clock.SetRealtimeSeconds(86000);
+  RunPeriodicJobs();  // remembers the time
+  clock.AdvanceNs(6 * minute);  // across midnight of the day it started
   RunPeriodicJobs();
   EXPECT_EQ(g_saves, 0) << "no changes, no save";
   g_changed = true;
@@ -93,10 +83,10 @@ TEST_F(TimerTest, AutoSaveAfterTheIntervalWithChanges) {
   g_recording = false;
   RunPeriodicJobs();
   EXPECT_EQ(g_saves, 1) << "the first change after five minutes is saved on the next pass";
-  g_ticks += 4 * minute;
+  clock.AdvanceNs(4 * minute);
   RunPeriodicJobs();
   EXPECT_EQ(g_saves, 1) << "the interval counts from the last save";
-  g_ticks += minute + 5;
+  clock.AdvanceNs(minute + 5'000'000'000ull);
   RunPeriodicJobs();
   EXPECT_EQ(g_saves, 2);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "midi/timer.h"
+#include "platform/clock.h"
 #include "platform/term/cp437.h"
 #include "platform/term/fake_terminal.h"
 #include "screen/keyboard.h"
@@ -15,15 +16,30 @@
 
 namespace quav {
 
+// The platform clock follows the fake terminal's time, and sleeping moves
+// that time on.
+class TermClock : public Clock {
+ public:
+  explicit TermClock(FakeTerminal* t) : t_(t) {}
+  uint64_t MonotonicNs() override { return t_->NowMs() * 1000000; }
+  int64_t RealtimeSeconds() override { return static_cast<int64_t>(t_->NowMs() / 1000); }
+  void SleepUntilNs(uint64_t deadline) override {
+    uint64_t now = MonotonicNs();
+    if (deadline > now) t_->AdvanceMs((deadline - now + 999999) / 1000000);
+  }
+
+ private:
+  FakeTerminal* t_;
+};
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(nullptr); }
 
   void Start(const char* term_value, bool mouse = true) {
     ASSERT_EQ(HeapInit(250, 0x4000, 0), 1);
-    current_ = &term;
     SetActiveTerminal(&term);
-    SetTickSource(FakeTicks);
+    InstallClock(&clock);
     SetMouseEnabled(mouse);
     ResetInput();
     root = InitScreenWith(term_value);
@@ -39,7 +55,7 @@ class ScreenTest : public ::testing::Test {
   void TearDown() override {
     ShutdownScreen();
     SetActiveTerminal(nullptr);
-    SetTickSource(nullptr);
+    InstallClock(nullptr);
     SetMouseEnabled(true);
     HeapShutdown();
   }
@@ -64,11 +80,9 @@ class ScreenTest : public ::testing::Test {
     return s;
   }
 
-  static uint32_t FakeTicks() { return static_cast<uint32_t>(current_->NowMs() * 182065 / 10000000); }
-
   FakeTerminal term;
+  TermClock clock{&term};
   Window* root = nullptr;
-  static inline FakeTerminal* current_ = nullptr;
 };
 
 }  // namespace quav

@@ -1,11 +1,13 @@
 #include "platform/term/terminal.h"
 
+#include "platform/clock.h"
+#include "platform/exit_handlers.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,18 +129,17 @@ class RealTerminal final : public TermDevice {
 
   int Read(uint8_t* buf, int max, int wait_ms) override {
     CheckSize();
-    pollfd pfd{g_fd, POLLIN, 0};
-    int r = poll(&pfd, 1, wait_ms);
-    if (r <= 0) return 0;  // timeout, or a signal: the caller looks again
+    // Every input wait also watches for a termination signal, which ends the
+    // program through its exit handlers.
+    pollfd pfd[2] = {{g_fd, POLLIN, 0}, {ExitSignalFd(), POLLIN, 0}};
+    int r = poll(pfd, pfd[1].fd >= 0 ? 2 : 1, wait_ms);
+    PollExitSignal();
+    if (r <= 0 || !(pfd[0].revents & POLLIN)) return 0;  // timeout, or a signal: the caller looks again
     ssize_t n = read(g_fd, buf, static_cast<size_t>(max));
     return n > 0 ? static_cast<int>(n) : 0;
   }
 
-  uint64_t NowMs() override {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-  }
+  uint64_t NowMs() override { return MonotonicNs() / 1000000; }
 
   uint32_t EscapeTimeoutMs() override {
     return EscapeTimeoutFromEnv(getenv("QUAV_ESC_MS"), getenv("SSH_CONNECTION"));
@@ -223,7 +224,9 @@ TermDevice* OpenTerminal() {
   g_raw.c_cflag |= CS8;
   g_raw.c_cc[VMIN] = 0;
   g_raw.c_cc[VTIME] = 0;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+  // SIGINT, SIGTERM and SIGHUP end the program through the exit handlers
+  // (which restore the screen); the signals below end it at once.
+  for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     Install(sig, OnFatal, true);
   }
   Install(SIGTSTP, OnStop, false);

@@ -3,7 +3,8 @@
 // OpenTerminal puts /dev/tty in raw mode (Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q
 // arrive as keys), switches to the alternate screen and installs signal
 // handlers; RestoreTerminal undoes all of it in reverse order and may run any
-// number of times (it also runs at process exit and on fatal signals). A stop
+// number of times (it also runs at process exit and on fatal signals; SIGINT,
+// SIGTERM and SIGHUP are the exit handlers' and are noticed in Read). A stop
 // signal restores the terminal; continuing sets it up again and asks for a
 // repaint. While the window is smaller than 80 x 25 the screen shows a
 // message instead and output is held back; growing again asks for a repaint.
