@@ -214,7 +214,7 @@ InputOnlyTerminal g_input_only;
 
 void TooSmallMessage(int cols, int rows, char* out, int size) {
   snprintf(out, static_cast<size_t>(size),
-           "Quaverly needs a terminal of at least %d x %d characters; this one is %d x %d. "
+           "Quaverly needs a terminal of at least %d x %d.\r\nThis one is %d x %d.\r\n"
            "Please make the window larger.",
            TERM_MIN_COLS, TERM_MIN_ROWS, cols, rows);
 }
