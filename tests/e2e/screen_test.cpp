@@ -1,8 +1,13 @@
 // The real program in a real terminal (tmux): sign-on screens, a key, the
 // pause, and the terminal as it was before.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include <cstdlib>
 
 #include "tmux_session.h"
 
@@ -48,6 +53,32 @@ TEST(Terminal, MouseReportsAreNotKeysAndMouseIsSwitchedOnAndOff) {
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
   EXPECT_EQ(t.Format("#{mouse_sgr_flag}"), "0");
+}
+
+bool WaitForFormat(TmuxSession& t, const std::string& format, const std::string& value) {
+  for (int i = 0; i < 100; ++i) {
+    if (t.Format(format) == value) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(Terminal, StopRestoresAndContinueRepaints) {
+  TmuxSession t(Command("-M"));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+  std::string shell = t.Format("#{pane_pid}");
+  std::string child = RunCapture({"pgrep", "-P", shell});
+  int pid = std::atoi(child.c_str());
+  ASSERT_GT(pid, 0) << "no program under " << shell;
+  kill(pid, SIGTSTP);
+  EXPECT_TRUE(WaitForFormat(t, "#{alternate_on}", "0")) << "stopped: the normal screen is back";
+  EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(WaitForFormat(t, "#{alternate_on}", "1"));
+  EXPECT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << "continued: the screen is sent again\n" << t.Screen();
+  t.SendKeys("x");
+  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 
 TEST(Terminal, TooSmallTerminalGetsAMessageThenTheScreen) {

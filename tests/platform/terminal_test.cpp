@@ -12,8 +12,8 @@ TEST(Terminal, EscapeTimeoutSetting) {
     const char* setting;
     const char* ssh;
     uint32_t ms;
-  } cases[] = {{nullptr, nullptr, 100}, {nullptr, "10.0.0.1 22 10.0.0.2 22", 300}, {"25", nullptr, 25},
-               {"25", "x", 25}, {"abc", nullptr, 100}, {"5000", nullptr, 100}, {"", "", 100}};
+  } cases[] = {{nullptr, nullptr, 250}, {nullptr, "10.0.0.1 22 10.0.0.2 22", 500}, {"25", nullptr, 25},
+               {"25", "x", 25}, {"abc", nullptr, 250}, {"5000", nullptr, 250}, {"", "", 250}};
   for (auto& c : cases) EXPECT_EQ(EscapeTimeoutFromEnv(c.setting, c.ssh), c.ms) << (c.setting ? c.setting : "-");
 }
 

@@ -225,7 +225,8 @@ uint32_t EscapeTimeoutFromEnv(const char* quav_esc_ms, const char* ssh_connectio
     long v = strtol(quav_esc_ms, &end, 10);
     if (end && *end == 0 && v >= 0 && v <= 2000) return static_cast<uint32_t>(v);
   }
-  return ssh_connection && *ssh_connection ? 300 : 100;
+  // Long enough for a person to type Escape and then a key as its Alt form.
+  return ssh_connection && *ssh_connection ? 500 : 250;
 }
 
 TermDevice* OpenTerminal() {
