@@ -115,6 +115,7 @@ TEST_F(MpuDriver, SetupAfterLosingTheInterfaceSaysSoOnce) {
   SetMpuPorts(&absent);
   MpuSetup();
   SetErrorBoxHook(nullptr);
+  SetMpuPorts(&runner);  // before `absent` goes
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].first, "Lost contact with MPU-401!!!");
   EXPECT_EQ(boxes[0].second, "Play/record disabled");
@@ -207,6 +208,7 @@ TEST_F(MpuDriver, SetupSendsItsCommandsInOrder) {
                                 0xEE, 0xFE, 0xEF, 0x80, 0x82, 0xEC, 0xFF, 0xE7, 0x04, 0x34,
                                 0x8C, 0x96, 0x38, 0x39, 0x8F, 0x98, 0x9A, 0x9C, 0x9E, 0x30}));
   EXPECT_EQ(runner.Core().Tempo(), 96);
+  SetMpuPorts(&runner);  // before `logging` goes
 }
 
 TEST(MpuAbsent, DetectionFailsAndEverySendIsRefused) {
