@@ -187,12 +187,12 @@ TEST_F(MpuModel, OverflowMarksCount240TicksOnTracksAndConductor) {
   host.Reply(0, {0xF8});
   host.Reply(0, {120, 0x90, 60, 100});
   host.Reply(8, {0xF8});
-  host.Reply(8, {0x00, 0xE0, 120});
+  host.Reply(8, {0x00, 0xE0, 200});  // data bytes of conductor commands use all 8 bits
   StartPlay(0x01, true);
   runner.AdvanceTicks(239);
   EXPECT_EQ(runner.Core().Tempo(), 100);
   runner.AdvanceTicks(1);
-  EXPECT_EQ(runner.Core().Tempo(), 120);
+  EXPECT_EQ(runner.Core().Tempo(), 200);
   runner.AdvanceTicks(400);
   std::vector<Msg> m = Messages(runner, start_tick);
   ASSERT_EQ(m.size(), 1u);

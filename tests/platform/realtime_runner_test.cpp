@@ -77,9 +77,11 @@ TEST(RealtimeRunner, OutputCarriesIntendedTickTimesAcrossTempoChanges) {
   }
   ASSERT_GE(clicks.size(), 8u);
   // A tick is 5 ms at tempo 100 and 2.5 ms at 200: clicks are exactly 25 ms
-  // and then 12.5 ms apart, with one gap mixing the two where the tempo changed.
+  // and then 12.5 ms apart, with one gap mixing the two where the tempo
+  // changed. The first click came with the command, between ticks, and is
+  // stamped when the command ran.
   int mixed = 0;
-  for (size_t i = 1; i < clicks.size(); ++i) {
+  for (size_t i = 2; i < clicks.size(); ++i) {
     int64_t gap = clicks[i] - clicks[i - 1];
     if (gap != 25'000'000 && gap != 12'500'000) ++mixed;
   }

@@ -503,7 +503,8 @@ void MpuCore::ReplyByte(uint8_t b) {
       }
       return;
     case ReplyStep::Data:
-      if (b >= 0x80) {  // broken message: nothing is played, the track goes on
+      // A conductor command's data byte is a full byte (tempo up to 255).
+      if (b >= 0x80 && !conductor) {  // broken message: nothing is played, the track goes on
         CompleteReply(SlotKind::NoOp);
         return;
       }

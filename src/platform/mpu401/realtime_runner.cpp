@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -154,6 +155,9 @@ void RealtimeRunner::PollInput() {
 }
 
 void RealtimeRunner::Run() {
+  // Wake at the deadline itself, not up to 50 us after it (the default slack
+  // of ordinary threads).
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   while (!stop_.load(std::memory_order_relaxed)) {
     IrqLock();
     if (core_.RateGeneration() != rate_generation_) {
