@@ -239,10 +239,12 @@ Row RunCondition(Workload w, bool loaded, bool fifo, double seconds) {
   int64_t ticks = static_cast<int64_t>(seconds * 1e9) / BENCH_PERIOD_NS;
   size_t per_tick = w == Workload::Chord16 ? 16 : 1;
   BusyThreads load(loaded);
-  Session s(static_cast<size_t>(ticks + 64) * per_tick, fifo);
-  s.Play(BENCH_TEMPO, false);
+  // One after the other under the same load, so neither disturbs the other.
   bool bare_fifo = false;
   std::vector<int64_t> bare = BareLoop(MonotonicNs(), BENCH_PERIOD_NS, ticks, fifo, &bare_fifo);
+  Session s(static_cast<size_t>(ticks + 64) * per_tick, fifo);
+  s.Play(BENCH_TEMPO, false);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ticks * BENCH_PERIOD_NS));
   s.StopPlay();
   std::vector<int64_t> late;
   const auto& samples = s.capture.Samples();
