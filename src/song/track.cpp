@@ -1,0 +1,106 @@
+#include "song/track.h"
+
+#include "song/ownstring.h"
+
+namespace quav {
+
+std::array<Track, TRACK_COUNT> tracks;
+int solo_track = -1;
+uint32_t song_end = 0;
+int selected_count = 0;
+int current_track = 0;
+
+namespace {
+
+SongValuesResetHook reset_hook = nullptr;
+
+void ResetSongValues() {
+  solo_track = -1;
+  song_end = 0;
+  selected_count = 0;
+  if (reset_hook) reset_hook();
+}
+
+bool ValidTrack(int track) { return track >= 0 && track < TRACK_COUNT; }
+
+}  // namespace
+
+void SetSongValuesResetHook(SongValuesResetHook hook) { reset_hook = hook; }
+
+int InitTrackTable() {
+  for (Track& t : tracks) InitTrack(t);
+  ResetSongValues();
+  return 1;
+}
+
+void ClearTrackTable() {
+  for (Track& t : tracks) FreeTrack(t);
+  ResetSongValues();
+}
+
+void InitTrack(Track& t) { t = Track{}; }
+
+void FreeTrack(Track& t) {
+  FreeString(&t.name);
+  FreeString(&t.name2);
+  FreeStream(t.stream);
+  InitTrack(t);
+}
+
+void RecountSelected() {
+  selected_count = 0;
+  for (const Track& t : tracks) selected_count += (t.flags & TRACK_SELECTED) ? 1 : 0;
+}
+
+void SetTrackSelected(int track, bool on) {
+  if (!ValidTrack(track)) return;
+  Track& t = tracks[static_cast<size_t>(track)];
+  const bool was = (t.flags & TRACK_SELECTED) != 0;
+  if (was == on) return;
+  if (on) {
+    t.flags |= TRACK_SELECTED;
+    ++selected_count;
+  } else {
+    t.flags &= static_cast<uint8_t>(~TRACK_SELECTED);
+    --selected_count;
+  }
+}
+
+void ToggleTrackSelected(int track) {
+  if (!ValidTrack(track)) return;
+  SetTrackSelected(track, (tracks[static_cast<size_t>(track)].flags & TRACK_SELECTED) == 0);
+}
+
+void SelectAllTracks(bool on) {
+  for (Track& t : tracks) {
+    t.flags = on ? (t.flags | TRACK_SELECTED) : (t.flags & static_cast<uint8_t>(~TRACK_SELECTED));
+  }
+  selected_count = on ? TRACK_COUNT : 0;
+}
+
+void InvertTrackSelection() {
+  for (Track& t : tracks) t.flags ^= TRACK_SELECTED;
+  selected_count = TRACK_COUNT - selected_count;
+}
+
+int SingleTargetTrack() {
+  if (selected_count == 0) return current_track;
+  if (selected_count == 1 && ValidTrack(current_track) &&
+      (tracks[static_cast<size_t>(current_track)].flags & TRACK_SELECTED)) {
+    return current_track;
+  }
+  return -1;
+}
+
+uint32_t ComputeSongEnd() {
+  uint32_t end = 0;
+  for (const Track& t : tracks) {
+    if (t.stream.count == 0) continue;
+    const uint32_t last = StreamEvents(t.stream)[t.stream.count - 1].time();
+    if (last > end) end = last;
+  }
+  song_end = end;
+  return end;
+}
+
+}  // namespace quav
