@@ -41,7 +41,7 @@ class StampingCapture final : public MidiOut {
  public:
   explicit StampingCapture(size_t capacity) { samples_.reserve(capacity); }
   void Send(const uint8_t*, size_t, int64_t when_ns) override {
-    int64_t now = MonotonicNs();
+    int64_t now = EndpointNowNs();
     if (samples_.size() < samples_.capacity()) samples_.push_back({when_ns, now});
     count_.store(samples_.size(), std::memory_order_release);
   }
@@ -153,7 +153,7 @@ std::vector<int64_t> BareLoop(int64_t start_ns, int64_t period_ns, int64_t count
                   static_cast<long>(deadline % 1'000'000'000)};
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
       }
-      late.push_back(MonotonicNs() - deadline);
+      late.push_back(EndpointNowNs() - deadline);
     }
   });
   *got_fifo = fifo && MakeFifo(t.native_handle());
@@ -241,7 +241,7 @@ Row RunCondition(Workload w, bool loaded, bool fifo, double seconds) {
   BusyThreads load(loaded);
   // One after the other under the same load, so neither disturbs the other.
   bool bare_fifo = false;
-  std::vector<int64_t> bare = BareLoop(MonotonicNs(), BENCH_PERIOD_NS, ticks, fifo, &bare_fifo);
+  std::vector<int64_t> bare = BareLoop(EndpointNowNs(), BENCH_PERIOD_NS, ticks, fifo, &bare_fifo);
   Session s(static_cast<size_t>(ticks + 64) * per_tick, fifo);
   s.Play(BENCH_TEMPO, false);
   std::this_thread::sleep_for(std::chrono::nanoseconds(ticks * BENCH_PERIOD_NS));

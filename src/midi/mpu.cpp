@@ -8,8 +8,6 @@
 
 namespace quav {
 
-bool mpu_present = false;
-
 namespace {
 
 constexpr int DATA_POLLS = 32768;

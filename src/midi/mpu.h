@@ -16,13 +16,11 @@
 #include <initializer_list>
 
 #include "midi/mpu_decode.h"
+#include "platform/progstate.h"  // mpu_present: set by MpuDetect
 
 namespace quav {
 
 class MpuPorts;
-
-// The interface answered at start-up or at the last MpuSetup.
-extern bool mpu_present;
 
 // The ports the driver talks to; set once before MpuInstall (the program
 // passes the system's interface, tests a virtual one). nullptr detaches.

@@ -55,7 +55,7 @@ TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
     std::unique_ptr<MidiOut> out = OpenMidiOut(c.spec);
     ASSERT_NE(out, nullptr) << c.spec;
     const uint8_t note[] = {0x90, 60, 100};
-    out->Send(note, 3, MonotonicNs());  // goes nowhere, harmlessly
+    out->Send(note, 3, EndpointNowNs());  // goes nowhere, harmlessly
     ASSERT_EQ(notices.size(), 1u) << c.spec;
     EXPECT_NE(notices[0].find("MIDI Out: cannot open \"" + std::string(c.spec) + "\""),
               std::string::npos) << notices[0];
@@ -80,7 +80,7 @@ TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
   std::string path = dir + "/out.txt";
   {
     std::unique_ptr<MidiOut> out = OpenMidiOut("file:" + path);
-    int64_t t0 = MonotonicNs();
+    int64_t t0 = EndpointNowNs();
     const uint8_t note[] = {0x90, 60, 100};
     out->Send(note, 3, t0 + 1'500'000'000);
     std::vector<uint8_t> dump(20, 0x11);
@@ -134,7 +134,7 @@ TEST_F(MidiPorts, RawInputReadsWhatArrives) {
   const uint8_t bytes[] = {0x90, 64, 90};
   ASSERT_EQ(write(writer, bytes, 3), 3);
   MidiInByte buf[8];
-  int64_t before = MonotonicNs();
+  int64_t before = EndpointNowNs();
   ASSERT_EQ(in->Poll(buf, 8), 3u);
   EXPECT_EQ(buf[1].byte, 64);
   EXPECT_GE(buf[0].time_ns, before);

@@ -103,7 +103,7 @@ void MidiNoticeF(const char* format, ...) {
   MidiNotice(text);
 }
 
-int64_t MonotonicNs() {
+int64_t EndpointNowNs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;

@@ -55,7 +55,8 @@ void MidiNotice(const char* text);
 // printf-style, formatted on the stack (no allocation).
 void MidiNoticeF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// CLOCK_MONOTONIC in nanoseconds.
-int64_t MonotonicNs();
+// CLOCK_MONOTONIC in nanoseconds, read directly: endpoints live in real time
+// whatever clock the rest of the program is given.
+int64_t EndpointNowNs();
 
 }  // namespace quav

@@ -19,7 +19,7 @@ constexpr int64_t EXTERNAL_POLL_NS = 1'000'000;
 
 class Monotonic final : public RunnerClock {
  public:
-  int64_t NowNs() override { return MonotonicNs(); }
+  int64_t NowNs() override { return EndpointNowNs(); }
   void SleepUntilNs(int64_t deadline_ns) override {
     timespec ts{static_cast<time_t>(deadline_ns / 1'000'000'000),
                 static_cast<long>(deadline_ns % 1'000'000'000)};

@@ -116,7 +116,7 @@ class AlsaIn final : public MidiIn {
         break;
       }
       if (!ev || ev->dest.port != port_) continue;
-      int64_t now = MonotonicNs();
+      int64_t now = EndpointNowNs();
       if (ev->type == SND_SEQ_EVENT_SYSEX) {
         const uint8_t* p = static_cast<const uint8_t*>(ev->data.ext.ptr);
         for (unsigned i = 0; i < ev->data.ext.len && got < max; ++i) buf[got++] = {p[i], now};

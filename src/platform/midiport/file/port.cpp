@@ -13,7 +13,7 @@ namespace {
 
 class FileOut final : public MidiOut {
  public:
-  FileOut(int fd, std::string path) : fd_(fd), path_(std::move(path)), start_ns_(MonotonicNs()) {}
+  FileOut(int fd, std::string path) : fd_(fd), path_(std::move(path)), start_ns_(EndpointNowNs()) {}
   ~FileOut() override { close(fd_); }
 
   // One line: "<seconds>.<nanoseconds> <hex bytes>". Long dumps continue on

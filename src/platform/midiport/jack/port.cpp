@@ -121,7 +121,7 @@ std::shared_ptr<Client> SharedClient(std::string* error) {
     *error = "out of memory";
     return nullptr;
   }
-  c->jack_minus_mono_us = static_cast<int64_t>(jack_get_time()) - MonotonicNs() / 1000;
+  c->jack_minus_mono_us = static_cast<int64_t>(jack_get_time()) - EndpointNowNs() / 1000;
   jack_set_process_callback(c->client, &Client::Process, c.get());
   jack_on_shutdown(c->client, &Client::Shutdown, c.get());
   if (jack_activate(c->client) != 0) {

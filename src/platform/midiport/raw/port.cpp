@@ -70,7 +70,7 @@ class RawIn final : public MidiIn {
                   std::strerror(errno));
       return 0;
     }
-    int64_t now = MonotonicNs();
+    int64_t now = EndpointNowNs();
     for (ssize_t i = 0; i < r; ++i) buf[i] = {bytes[i], now};
     return static_cast<size_t>(r);
   }
