@@ -38,10 +38,7 @@ class RawOut final : public MidiOut {
     if (failed_) return;
     ssize_t r = WriteQuietly(fd_, bytes, n);
     if (r == static_cast<ssize_t>(n)) return;
-    if (r >= 0 || errno == EAGAIN) {
-      ++dropped_;  // device busy: the message is lost, the program never waits
-      return;
-    }
+    if (r >= 0 || errno == EAGAIN) return;  // device busy: the message is lost, nobody waits
     failed_ = true;
     MidiNoticeF("MIDI Out: %s went away (%s); going on without it", path_.c_str(),
                 std::strerror(errno));
@@ -51,7 +48,6 @@ class RawOut final : public MidiOut {
   int fd_;
   std::string path_;
   bool failed_ = false;
-  unsigned dropped_ = 0;
 };
 
 class RawIn final : public MidiIn {
