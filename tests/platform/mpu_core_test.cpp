@@ -208,6 +208,24 @@ TEST_F(MpuModel, OverflowMarksCount240TicksOnTracksAndConductor) {
   EXPECT_EQ(m[0].tick, 40u);
 }
 
+TEST_F(MpuModel, ClearingPlayCountersVoidsARequestNotYetRead) {
+  host.Reply(0, {0, 0x90, 60, 100});  // answers the void request: stray
+  host.Reply(0, {0, 0x90, 62, 100});
+  host.Command(0xEC, {0x01});
+  host.Command(0xB8);
+  start_tick = runner.Ticks();
+  runner.IrqLock();
+  runner.WriteCommand(0x0A);
+  EXPECT_EQ(runner.ReadData(), 0xFE);  // the request for track 0 stays unread
+  runner.WriteCommand(0xB8);
+  runner.IrqUnlock();  // the host now finds the void request, the acknowledge, a new request
+  runner.AdvanceTicks(2);
+  std::vector<Msg> m = Messages(runner, start_tick);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].bytes, (Bytes{0x90, 62, 100}));
+  EXPECT_EQ(runner.Core().StrayDataBytes(), 4u);
+}
+
 TEST_F(MpuModel, ChordOfTimingZeroMessagesPlaysInsideOneTick) {
   host.Reply(0, {5, 0x90, 60, 100});
   for (uint8_t key : {64, 67, 71, 74}) host.Reply(0, {0, key, 100});  // running status

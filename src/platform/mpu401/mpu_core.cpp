@@ -143,7 +143,7 @@ void MpuCore::WriteData(uint8_t b) {
   // acknowledge has been read.
   if (host_data_ != HostData::None && (ack_read_ || !reply_open_)) {
     CommandData(b);
-  } else if (reply_open_) {
+  } else if (reply_open_ && outstanding_ >= 0) {
     ReplyByte(b);
   } else {
     ++stray_data_;
@@ -420,6 +420,9 @@ void MpuCore::StopPlay() {
 }
 
 void MpuCore::ClearPlayCounters() {
+  // A request still waiting in the FIFO is void now: when the host reads it,
+  // its answer is stray data, not a reply.
+  for (uint32_t i = 0; i < fifo_count_; ++i) fifo_[(fifo_head_ + i) % FIFO_SIZE] &= ~TAG_REQUEST;
   for (Slot& s : slots_) s = Slot{};
   outstanding_ = -1;
   reply_open_ = false;
