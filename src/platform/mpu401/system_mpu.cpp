@@ -35,6 +35,10 @@ MpuPorts& SystemMpu() {
   if (metronome == "bell") options.metronome = MetronomeSound::Bell;
   if (metronome == "off") options.metronome = MetronomeSound::Off;
   system_mpu = new System;
+  // Whatever way the program ends, the clock thread stops before the
+  // statics it reaches are destroyed.
+  static bool registered = false;
+  if (!registered) registered = std::atexit(&CloseSystemMpu) == 0;
   system_mpu->out = OpenMidiOut(Env("QUAV_MIDI_OUT"));
   system_mpu->in = OpenMidiIn(Env("QUAV_MIDI_IN"));
   system_mpu->runner = std::make_unique<RealtimeRunner>(MonotonicClock(), system_mpu->out.get(),

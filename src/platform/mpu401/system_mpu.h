@@ -13,7 +13,8 @@ namespace quav {
 
 MpuPorts& SystemMpu();
 // Stops the runner and closes the endpoints; for the exit chain, after the
-// driver's MpuRemove. Safe to call more than once.
+// driver's MpuRemove (also registered with atexit as a safety net). Safe to
+// call more than once.
 void CloseSystemMpu();
 
 }  // namespace quav
