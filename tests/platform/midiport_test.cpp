@@ -40,7 +40,7 @@ class MidiPorts : public ::testing::Test {
 
 TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
   struct Case {
-    const char* spec;
+    const char* choice;
     const char* reason;  // part of the notice
   };
   const Case cases[] = {
@@ -52,12 +52,12 @@ TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
   };
   for (const Case& c : cases) {
     notices.clear();
-    std::unique_ptr<MidiOut> out = OpenMidiOut(c.spec);
-    ASSERT_NE(out, nullptr) << c.spec;
+    std::unique_ptr<MidiOut> out = OpenMidiOut(c.choice);
+    ASSERT_NE(out, nullptr) << c.choice;
     const uint8_t note[] = {0x90, 60, 100};
     out->Send(note, 3, EndpointNowNs());  // goes nowhere, harmlessly
-    ASSERT_EQ(notices.size(), 1u) << c.spec;
-    EXPECT_NE(notices[0].find("MIDI Out: cannot open \"" + std::string(c.spec) + "\""),
+    ASSERT_EQ(notices.size(), 1u) << c.choice;
+    EXPECT_NE(notices[0].find("MIDI Out: cannot open \"" + std::string(c.choice) + "\""),
               std::string::npos) << notices[0];
     EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
   }

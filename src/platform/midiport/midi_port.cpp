@@ -20,21 +20,21 @@ namespace {
 
 std::atomic<MidiNoticeHook> notice_hook{nullptr};
 
-struct Spec {
+struct Choice {
   std::string_view kind;
   std::string_view target;
 };
 
-Spec Split(std::string_view spec) {
-  size_t colon = spec.find(':');
-  if (colon == std::string_view::npos) return {spec, {}};
-  return {spec.substr(0, colon), spec.substr(colon + 1)};
+Choice Split(std::string_view choice) {
+  size_t colon = choice.find(':');
+  if (colon == std::string_view::npos) return {choice, {}};
+  return {choice.substr(0, colon), choice.substr(colon + 1)};
 }
 
 template <typename Port, typename Open>
-std::unique_ptr<Port> OpenOrNone(const char* direction, std::string_view spec, Open open_backend,
+std::unique_ptr<Port> OpenOrNone(const char* direction, std::string_view choice, Open open_backend,
                                  std::unique_ptr<Port> (*none)()) {
-  Spec s = Split(spec.empty() ? std::string_view("auto") : spec);
+  Choice s = Split(choice.empty() ? std::string_view("auto") : choice);
   std::string error;
   if (s.kind == "auto") {
     // Quietly: only a working endpoint or none, without complaint.
@@ -44,7 +44,7 @@ std::unique_ptr<Port> OpenOrNone(const char* direction, std::string_view spec, O
   }
   if (s.kind == "none") return none();
   if (auto p = open_backend(s.kind, s.target, &error)) return p;
-  std::string text = std::string(direction) + ": cannot open \"" + std::string(spec) + "\"";
+  std::string text = std::string(direction) + ": cannot open \"" + std::string(choice) + "\"";
   if (!error.empty()) text += " (" + error + ")";
   text += "; going on without it";
   MidiNotice(text.c_str());
@@ -73,12 +73,12 @@ std::unique_ptr<MidiIn> OpenInBackend(std::string_view kind, std::string_view ta
 
 }  // namespace
 
-std::unique_ptr<MidiOut> OpenMidiOut(std::string_view spec) {
-  return OpenOrNone<MidiOut>("MIDI Out", spec, OpenOutBackend, &midiport::none::OpenOut);
+std::unique_ptr<MidiOut> OpenMidiOut(std::string_view choice) {
+  return OpenOrNone<MidiOut>("MIDI Out", choice, OpenOutBackend, &midiport::none::OpenOut);
 }
 
-std::unique_ptr<MidiIn> OpenMidiIn(std::string_view spec) {
-  return OpenOrNone<MidiIn>("MIDI In", spec, OpenInBackend, &midiport::none::OpenIn);
+std::unique_ptr<MidiIn> OpenMidiIn(std::string_view choice) {
+  return OpenOrNone<MidiIn>("MIDI In", choice, OpenInBackend, &midiport::none::OpenIn);
 }
 
 void SetMidiNoticeHook(MidiNoticeHook hook) { notice_hook = hook; }

@@ -43,8 +43,8 @@ class MidiIn {
   virtual size_t Poll(MidiInByte* buf, size_t max) = 0;
 };
 
-std::unique_ptr<MidiOut> OpenMidiOut(std::string_view spec);
-std::unique_ptr<MidiIn> OpenMidiIn(std::string_view spec);
+std::unique_ptr<MidiOut> OpenMidiOut(std::string_view choice);
+std::unique_ptr<MidiIn> OpenMidiIn(std::string_view choice);
 
 // Notices about endpoints ("MIDI Out: ..."), from any thread. The default
 // writes the line to standard error; the program installs a hook that puts it
