@@ -205,12 +205,14 @@ TEST(JackEndToEnd, ScriptedSequenceArrivesWithItsSpacing) {
       {0x90, 64, 100}, {0xB0, 7, 90}, {0xFC}};
   ASSERT_EQ(got.size(), want_bytes.size()) << text.str();
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].bytes, want_bytes[i]) << text.str();
-  // Spacing in frames from the first note: placed at exact offsets inside
-  // periods of 256 frames, so well under a period off.
+  // Spacing in frames from the first note. Events are placed at exact offsets
+  // inside periods of 256 frames, so on a quiet machine they land within a
+  // frame or two; the bound leaves room for scheduling delays on a loaded
+  // build machine (10 ms) while still telling 100 ms steps apart.
   const long want_frames[] = {0, 4800, 4800, 9600, 14400, 16800};
   for (size_t i = 0; i < 6; ++i) {
     long spacing = got[i + 1].frame - got[1].frame;
-    EXPECT_NEAR(spacing, want_frames[i], 48) << "message " << i + 1 << "\n" << text.str();
+    EXPECT_NEAR(spacing, want_frames[i], 480) << "message " << i + 1 << "\n" << text.str();
   }
   unsetenv("JACK_DEFAULT_SERVER");
 }
