@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/screen_startup.h"
+#include "app/mpu_startup.h"
 #include "app/song_setup.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
@@ -113,6 +114,7 @@ void RunStartup(StartupContext& ctx) {
 void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
   InstallScreenSteps();
+  InstallMpuSteps();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;
