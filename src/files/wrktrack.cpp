@@ -30,6 +30,13 @@ int8_t OffsetByte(uint8_t b) { return b == 0x80 ? int8_t{-127} : SignedByte(b); 
 
 uint8_t ByteOf(int8_t v) { return static_cast<uint8_t>(v); }
 
+// True when ev[0..n) are in time order. No early exit, so the loop vectorises.
+bool TimesInOrder(const Event* ev, uint32_t n) {
+  uint32_t out_of_order = 0;
+  for (uint32_t i = 1; i < n; ++i) out_of_order |= ev[i].time() < ev[i - 1].time();
+  return out_of_order == 0;
+}
+
 }  // namespace
 
 void ReadTrackChunk(DosFile* f) {
@@ -71,9 +78,18 @@ void ReadEventsChunk(DosFile* f, bool to_clipboard) {
   Event* ev = AllocStream(s, count);
   if (!ev) ExitWorkFile(WRK_NO_MEMORY);
   // The stream belongs to the song from here on, so an exit cannot leak it.
-  ReadBytes(f, ev, static_cast<uint32_t>(count) * sizeof(Event));
+  // Read in pieces that stay in the cache while their order is checked.
+  constexpr uint16_t PIECE = 4096;
   auto earlier = [](const Event& a, const Event& b) { return a.time() < b.time(); };
-  if (!std::is_sorted(ev, ev + count, earlier)) std::stable_sort(ev, ev + count, earlier);
+  bool sorted = true;
+  for (uint32_t first = 0; first < count; first += PIECE) {
+    uint32_t piece = count - first < PIECE ? count - first : PIECE;
+    ReadBytes(f, ev + first, piece * static_cast<uint32_t>(sizeof(Event)));
+    uint32_t from = first ? first - 1 : 0;
+    sorted = TimesInOrder(ev + from, first + piece - from) && sorted;
+  }
+  // Files written by the program are sorted; others keep ties in file order.
+  if (!sorted) std::stable_sort(ev, ev + count, earlier);
 }
 
 void WriteEventsChunk(DosFile* f, int track) {
