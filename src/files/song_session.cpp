@@ -1,6 +1,8 @@
 #include "files/song_session.h"
 
 #include "files/songreset.h"
+#include "midi/record_filter.h"
+#include "midi/settings.h"
 #include "song/clipboard.h"
 #include "song/comments.h"
 #include "song/heapmem.h"
@@ -30,6 +32,9 @@ void ForgetSongBlocks() {
 bool OpenSongSession(uint32_t heap_bytes) {
   if (!HeapInit(250, (heap_bytes + PARAGRAPH - 1) / PARAGRAPH, 0)) return false;
   ForgetSongBlocks();
+  // Start-up values of the settings that a new song keeps.
+  realtime = RealtimeSettings{};
+  SetRecordFilter(RECORD_FILTER_DEFAULT);
   ResetSong();
   return true;
 }

@@ -69,13 +69,17 @@ TEST_F(WorkFileTest, WrittenFileHasHeaderExactLengthsAndEndByte) {
 }
 
 TEST_F(WorkFileTest, HeaderAndEndByteOnlyLoadsTheEmptySong) {
-  const std::string empty = SongSnapshot();
   BuildRichSong();
   work_changed = true;
   Write("bare.wrk", Header() + End());
   ASSERT_TRUE(LoadWorkFile(Path("bare.wrk").c_str()).ok());
-  EXPECT_EQ(SongSnapshot(), empty);
   EXPECT_FALSE(work_changed);
+  const std::string loaded = SongSnapshot();
+  // The same as File / New, which keeps the clock source and the other
+  // settings a new song does not reset.
+  EXPECT_EQ(loaded, EmptySongSnapshot());
+  EXPECT_EQ(tracks[0].stream.count, 0);
+  EXPECT_EQ(comments.length, EMPTY_TEXT_LENGTH);
 }
 
 TEST_F(WorkFileTest, ChunksInAnotherOrderLoadTheSame) {
