@@ -208,11 +208,11 @@ TEST_F(WorkFileTest, MapEntriesOutOfOrderAreDroppedAndDerivedFieldsRecomputed) {
   ASSERT_TRUE(LoadWorkFile(Path("order.wrk").c_str()).ok());
   ASSERT_EQ(tempo_map.count, 3);
   const TempoEntry* te = TempoEntries();
-  EXPECT_EQ(te[0].start, 0u);
-  EXPECT_EQ(te[0].frames, 0u);
-  EXPECT_EQ(te[1].start, 960u);
-  EXPECT_EQ(te[2].start, 1920u);
-  EXPECT_DOUBLE_EQ(te[1].usec_per_tick, 60000000.0 / (120 * 60));
+  EXPECT_EQ(uint32_t{te[0].start}, 0u);
+  EXPECT_EQ(uint32_t{te[0].frames}, 0u);
+  EXPECT_EQ(uint32_t{te[1].start}, 960u);
+  EXPECT_EQ(uint32_t{te[2].start}, 1920u);
+  EXPECT_DOUBLE_EQ(double{te[1].usec_per_tick}, 60000000.0 / (120 * 60));
   // Entry 0 (3/4) becomes measure 1, after which 3 and 4 are in order.
   ASSERT_EQ(meter_map.count, 3);
   EXPECT_EQ(MeterEntries()[0].measure, 1);
