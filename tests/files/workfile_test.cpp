@@ -6,6 +6,8 @@
 #include "files/workfile.h"
 #include "files/wrkchunks.h"
 #include "files_fixture.h"
+#include "midi/settings.h"
+#include "song/keysig.h"
 #include "platform/progstate.h"
 #include "song/clipboard.h"
 #include "song/comments.h"
@@ -239,6 +241,35 @@ TEST_F(WorkFileTest, ZeroTempoOffsetBytesKeepTheCurrentOffsets) {
   EXPECT_EQ(tempo_offsets.current, 1);
 }
 
+TEST_F(WorkFileTest, SettingsOutOfRangeAreBroughtIntoRange) {
+  uint8_t in[SETTINGS_BYTES] = {};
+  in[4] = 200;    // From 200 ...
+  in[8] = 100;    // ... after Thru 100
+  in[12] = 12;    // no such key: stays C
+  in[13] = 9;     // no such clock source
+  in[15] = 0x88;  // locate delay 5000
+  in[16] = 0x13;
+  in[34] = 99;    // count-in measures
+  DecodeSettings(in);
+  EXPECT_EQ(from_time, 200u);
+  EXPECT_EQ(thru_time, 200u);
+  EXPECT_EQ(key_signature, 0);
+  EXPECT_EQ(realtime.clock_source, CLOCK_INTERNAL);
+  EXPECT_EQ(realtime.locate_delay, LOCATE_DELAY_MAX);
+  EXPECT_EQ(realtime.count_in, COUNT_IN_MAX);
+
+  // Values in range come back byte for byte.
+  BuildRichSong();
+  uint8_t out[SETTINGS_BYTES];
+  EncodeSettings(out);
+  DecodeSettings(in);
+  DecodeSettings(out);
+  uint8_t again[SETTINGS_BYTES];
+  EncodeSettings(again);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), sizeof out),
+            std::string(reinterpret_cast<char*>(again), sizeof again));
+}
+
 TEST_F(WorkFileTest, CommentsAreAlwaysAWellFormedText) {
   struct Case {
     std::string stored;
@@ -249,6 +280,8 @@ TEST_F(WorkFileTest, CommentsAreAlwaysAWellFormedText) {
       {std::string("one\n\0", 5), std::string("one\n\0", 5)},
       {"no terminator", std::string("no terminator\n\0", 15)},
       {std::string("cut\0here\n\0", 10), std::string("cut\n\0", 5)},
+      // The longest text whose length still fits the file's word.
+      {std::string(0xFFFF, 'a'), std::string(0xFFFD, 'a') + std::string("\n\0", 2)},
   };
   for (const Case& c : cases) {
     Bytes payload;
