@@ -108,9 +108,11 @@ void EndChunk(DosFile* f, int64_t position) {
   SeekTo(f, end);
 }
 
-void SkipChunk(DosFile* f) {
-  uint32_t length = ReadU32(f);
-  SeekTo(f, FilePosition(f) + length);
+void SkipChunk(DosFile* f) { SkipRestOfChunk(f, ReadU32(f), 0); }
+
+void SkipRestOfChunk(DosFile* f, uint32_t length, uint32_t consumed) {
+  errno = 0;
+  if (!DosSeek(f, int64_t{length} - consumed, DOS_SEEK_CUR)) ExitWorkFile(WRK_IO_ERROR, LastErrno());
 }
 
 void WriteHeader(DosFile* f) {

@@ -98,6 +98,10 @@ int64_t BeginChunk(DosFile* f, uint8_t type);
 void EndChunk(DosFile* f, int64_t position);
 // Reads a chunk's length and moves past its payload.
 void SkipChunk(DosFile* f);
+// Moves to the end of a chunk of the given length of which consumed bytes
+// after the length field have been read (more than length in a damaged file:
+// the move is then backwards).
+void SkipRestOfChunk(DosFile* f, uint32_t length, uint32_t consumed);
 
 void WriteHeader(DosFile* f);
 // The version when the file starts with a valid header, else 0 (also for a

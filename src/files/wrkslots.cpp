@@ -13,12 +13,10 @@ namespace {
 // Reads the length and a one-byte number; for a number of limit or more the
 // whole chunk is skipped and the result is -1.
 int ReadChunkNumber(DosFile* f, int limit) {
-  int64_t length_at = FilePosition(f);
-  ReadU32(f);
+  uint32_t length = ReadU32(f);
   uint8_t n = ReadU8(f);
   if (n < limit) return n;
-  SeekTo(f, length_at);
-  SkipChunk(f);
+  SkipRestOfChunk(f, length, 1);
   return -1;
 }
 

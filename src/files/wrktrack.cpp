@@ -14,12 +14,10 @@ namespace {
 // Reads the length and the track number. For a number beyond the table the
 // whole chunk is skipped and the result is -1.
 int ReadChunkTrackNumber(DosFile* f) {
-  int64_t length_at = FilePosition(f);
-  ReadU32(f);
+  uint32_t length = ReadU32(f);
   uint16_t track = ReadU16(f);
   if (track < TRACK_COUNT) return track;
-  SeekTo(f, length_at);
-  SkipChunk(f);
+  SkipRestOfChunk(f, length, 2);
   return -1;
 }
 
@@ -79,7 +77,7 @@ void ReadEventsChunk(DosFile* f, bool to_clipboard) {
   if (!ev) ExitWorkFile(WRK_NO_MEMORY);
   // The stream belongs to the song from here on, so an exit cannot leak it.
   // Read in pieces that stay in the cache while their order is checked.
-  constexpr uint16_t PIECE = 4096;
+  constexpr uint16_t PIECE = 16384;
   auto earlier = [](const Event& a, const Event& b) { return a.time() < b.time(); };
   bool sorted = true;
   for (uint32_t first = 0; first < count; first += PIECE) {
