@@ -3,8 +3,8 @@
 // All times are ticks from the start of the song. The MIDI interface's
 // service advances Now on every clock tick; foreground code that writes it
 // while the interface runs blocks the interface's IRQ around the change.
-// From <= Thru is the rule the setters and the work-file reader keep (the
-// region recall stores both directly). Now, From, Thru and the punch values
+// From <= Thru is the rule the setters keep (the region recall and the
+// work-file reader store both directly). Now, From, Thru and the punch values
 // travel with the song in the work file.
 #pragma once
 
