@@ -2,6 +2,7 @@
 // unusual files leave a valid song.
 #include <sys/stat.h>
 
+#include "files/file_hooks.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "files/wrkchunks.h"
@@ -378,6 +379,33 @@ TEST_F(WorkFileTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadFileBytes(Path("song.wrk")).substr(0, 11), Header());
   EXPECT_FALSE(DosExists(Path("song.wrk.new").c_str()));
   EXPECT_FALSE(work_changed);
+}
+
+}  // namespace
+}  // namespace quav::test
+
+namespace quav::test {
+namespace {
+
+int please_waits = 0;
+int mpu_setups = 0;
+int view_refreshes = 0;
+
+TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
+  please_waits = mpu_setups = view_refreshes = 0;
+  file_hooks.please_wait = [] { ++please_waits; };
+  file_hooks.mpu_setup = [] { ++mpu_setups; };
+  file_hooks.refresh_view = [] { ++view_refreshes; };
+  uint8_t settings[SETTINGS_BYTES] = {};
+  Write("s.wrk", Header() + EventsChunk(0, {1}) +
+                     Chunk(CHUNK_SETTINGS, std::string(reinterpret_cast<char*>(settings), sizeof settings)) +
+                     End());
+  WorkFileResult r = LoadWorkFile(Path("s.wrk").c_str());
+  file_hooks = FileHooks{};
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(mpu_setups, 1);
+  EXPECT_EQ(view_refreshes, 1);  // the song reset before reading
+  EXPECT_EQ(please_waits, 1 + 3);  // the reset, then once per chunk and the end byte
 }
 
 }  // namespace
