@@ -10,7 +10,6 @@ namespace quav {
 
 struct FileHooks {
   void (*please_wait)() = nullptr;     // the "please wait" note on the message line
-  void (*mpu_setup)() = nullptr;       // bring the interface to the loaded settings
   void (*refresh_view)() = nullptr;    // redraw the current view
   void (*redraw_markers)() = nullptr;  // redraw From, Now and Thru
   void (*update_screen)() = nullptr;   // send the composed screen to the display

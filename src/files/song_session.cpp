@@ -1,7 +1,7 @@
 #include "files/song_session.h"
 
 #include "files/songreset.h"
-#include "midi/record_filter.h"
+#include "midi/mpu.h"
 #include "midi/settings.h"
 #include "song/clipboard.h"
 #include "song/comments.h"
@@ -34,7 +34,7 @@ bool OpenSongSession(uint32_t heap_bytes) {
   ForgetSongBlocks();
   // Start-up values of the settings that a new song keeps.
   realtime = RealtimeSettings{};
-  SetRecordFilter(RECORD_FILTER_DEFAULT);
+  MpuSetRecordFilter(RECORD_FILTER_DEFAULT);
   ResetSong();
   return true;
 }

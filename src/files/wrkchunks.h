@@ -35,7 +35,7 @@ void WriteTrackOffsetChunk(DosFile* f, int track);
 // offset bytes are taken only when one of them is not 0.
 void EncodeSettings(uint8_t out[SETTINGS_BYTES]);
 void DecodeSettings(const uint8_t in[SETTINGS_BYTES]);
-// Reading also runs the interface set-up hook (files/file_hooks.h).
+// Reading also sets the interface up again (MpuSetup) for the new settings.
 void ReadSettingsChunk(DosFile* f);
 void WriteSettingsChunk(DosFile* f);
 

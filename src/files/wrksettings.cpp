@@ -1,10 +1,9 @@
 // The settings chunk: 89 bytes of song settings gathered from their owners.
 #include <cstring>
 
-#include "files/file_hooks.h"
 #include "files/wrkchunks.h"
 #include "files/wrkfile.h"
-#include "midi/record_filter.h"
+#include "midi/mpu.h"
 #include "midi/settings.h"
 #include "midi/transport.h"
 #include "song/keysig.h"
@@ -75,7 +74,7 @@ void EncodeSettings(uint8_t out[SETTINGS_BYTES]) {
   out[S_COUNT_IN] = r.count_in;
   Put16(out + S_ACCEPT_MASK, r.accept_mask);
   out[S_MIDI_THRU] = Flag(r.midi_thru);
-  Put16(out + S_RECORD_FILTER, RecordFilter());
+  Put16(out + S_RECORD_FILTER, MpuGetRecordFilter());
   out[S_CHANNEL_TABLE_ON] = Flag(r.channel_table_on);
   std::memcpy(out + S_CHANNEL_TABLE, r.channel_table, MIDI_CHANNELS);
   out[S_SHUTTLE_RESTART] = Flag(shuttle_flags & SHUTTLE_RESTART);
@@ -112,7 +111,7 @@ void DecodeSettings(const uint8_t in[SETTINGS_BYTES]) {
   r.count_in = in[S_COUNT_IN] <= COUNT_IN_MAX ? in[S_COUNT_IN] : COUNT_IN_MAX;
   r.accept_mask = Get16(in + S_ACCEPT_MASK);
   r.midi_thru = in[S_MIDI_THRU] != 0;
-  SetRecordFilter(in[S_RECORD_FILTER]);
+  MpuSetRecordFilter(in[S_RECORD_FILTER]);
   r.channel_table_on = in[S_CHANNEL_TABLE_ON] != 0;
   std::memcpy(r.channel_table, in + S_CHANNEL_TABLE, MIDI_CHANNELS);
   SetShuttleFlag(SHUTTLE_RESTART, in[S_SHUTTLE_RESTART]);
@@ -132,7 +131,7 @@ void ReadSettingsChunk(DosFile* f) {
   uint8_t payload[SETTINGS_BYTES];
   ReadBytes(f, payload, sizeof payload);
   DecodeSettings(payload);
-  RunFileHook(file_hooks.mpu_setup);
+  MpuSetup();
 }
 
 void WriteSettingsChunk(DosFile* f) {

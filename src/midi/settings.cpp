@@ -2,6 +2,7 @@
 
 #include "song/keysig.h"
 #include "time/markers.h"
+#include "time/meter.h"
 #include "time/mpu_send.h"
 #include "time/tempo.h"
 
@@ -32,6 +33,30 @@ void ResetRealtimeSettings() {
   MpuSend(0x89);  // MIDI thru on
   MpuSend(0xEE, {0xFF});
   MpuSend(0xEF, {0xFF});
+}
+
+uint8_t ClockSourceCommand() {
+  switch (realtime.clock_source) {
+    case CLOCK_MIDI: return 0x82;
+    case CLOCK_FSK: return 0x81;
+    default: return 0x80;
+  }
+}
+
+MpuSetupHooks SongSetupHooks() {
+  MpuSetupHooks h;
+  h.clear_time_caches = [] {
+    ClearTempoCache();
+    ClearMetronomeCache();
+  };
+  h.send_tempo_at_now = [] { SendTempo(now); };
+  h.send_meter_at_now = [] { SendMetronomeMeter(now); };
+  h.relative_tempo = [] { return tempo_offsets.value[tempo_offsets.current % 3]; };
+  h.bender = [] { return realtime.bender; };
+  h.thru = [] { return realtime.midi_thru; };
+  h.acceptance_mask = [] { return realtime.accept_mask; };
+  h.clock_source_command = ClockSourceCommand;
+  return h;
 }
 
 }  // namespace quav

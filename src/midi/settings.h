@@ -3,13 +3,15 @@
 //
 // Plain values read by playback, recording and the transport and changed by
 // the Settings menu; all but the bender switch travel with the song in the
-// work file. The record filter is in midi/record_filter.h, the key signature
-// in song/keysig.h, punch in time/markers.h, the auto-shuttle in
+// work file. The record filter is the interface driver's (midi/mpu.h), the
+// key signature in song/keysig.h, punch in time/markers.h, the auto-shuttle in
 // midi/transport.h. Times: locate delay in timer ticks (about 55 ms).
 // Foreground only.
 #pragma once
 
 #include <cstdint>
+
+#include "midi/mpu.h"
 
 namespace quav {
 
@@ -50,5 +52,15 @@ extern RealtimeSettings realtime;
 // keep theirs), then bender on, MIDI thru on and all channels accepted are
 // sent to the interface.
 void ResetRealtimeSettings();
+
+// The interface command that selects the clock source: 0x80 internal, 0x82
+// MIDI, 0x81 FSK.
+uint8_t ClockSourceCommand();
+
+// What the interface set-up (MpuSetup) takes from the song: the tempo and
+// meter at Now, the current relative tempo, bender, thru, the acceptance
+// mask and the clock source. The program adds its please-wait note and
+// installs the result with SetMpuSetupHooks.
+MpuSetupHooks SongSetupHooks();
 
 }  // namespace quav

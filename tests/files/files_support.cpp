@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "files_fixture.h"
-#include "midi/record_filter.h"
+#include "midi/mpu.h"
 #include "midi/settings.h"
 #include "midi/transport.h"
 #include "song/comments.h"
@@ -45,7 +45,7 @@ std::string SongSnapshot() {
   b.u16(tempo_map.count).raw(TempoEntries(), tempo_map.count * sizeof(TempoEntry));
   b.u16(meter_map.count).raw(MeterEntries(), meter_map.count * sizeof(MeterEntry));
   b.u32(now).u32(from_time).u32(thru_time).u8(punch_enabled).u32(punch_in_time).u32(punch_out_time);
-  b.u32(song_end).u8(key_signature).u8(use_flats).u8(RecordFilter());
+  b.u32(song_end).u8(key_signature).u8(use_flats).u8(MpuGetRecordFilter());
   b.u8(shuttle_flags).u32(shuttle_rewind_time).u32(shuttle_stop_time);
   b.raw(tempo_offsets.value, 3).u8(tempo_offsets.current);
   const RealtimeSettings& r = realtime;
@@ -104,7 +104,7 @@ void BuildRichSong() {
   punch_in_time = 960;
   punch_out_time = 1920;
   SetKeySignature(6);
-  SetRecordFilter(0x7F);
+  MpuSetRecordFilter(0x7F);
   shuttle_flags = SHUTTLE_REWIND | SHUTTLE_STOP | SHUTTLE_RESTART;
   shuttle_rewind_time = 120;
   shuttle_stop_time = 0x123456;

@@ -7,6 +7,7 @@
 #include "files/workfile.h"
 #include "files/wrkchunks.h"
 #include "files_fixture.h"
+#include "midi/mpu.h"
 #include "midi/settings.h"
 #include "song/keysig.h"
 #include "platform/progstate.h"
@@ -388,13 +389,15 @@ namespace quav::test {
 namespace {
 
 int please_waits = 0;
-int mpu_setups = 0;
 int view_refreshes = 0;
+int mpu_setups = 0;
 
 TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
-  please_waits = mpu_setups = view_refreshes = 0;
+  please_waits = view_refreshes = mpu_setups = 0;
   file_hooks.please_wait = [] { ++please_waits; };
-  file_hooks.mpu_setup = [] { ++mpu_setups; };
+  MpuSetupHooks setup;
+  setup.show_please_wait = [] { ++mpu_setups; };
+  SetMpuSetupHooks(setup);
   file_hooks.refresh_view = [] { ++view_refreshes; };
   uint8_t settings[SETTINGS_BYTES] = {};
   Write("s.wrk", Header() + EventsChunk(0, {1}) +
@@ -402,8 +405,9 @@ TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
                      End());
   WorkFileResult r = LoadWorkFile(Path("s.wrk").c_str());
   file_hooks = FileHooks{};
+  SetMpuSetupHooks(MpuSetupHooks{});
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(mpu_setups, 1);
+  EXPECT_EQ(mpu_setups, 1);  // the interface is set up again for the settings
   EXPECT_EQ(view_refreshes, 1);  // the song reset before reading
   EXPECT_EQ(please_waits, 1 + 3);  // the reset, then once per chunk and the end byte
 }

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "midi/record_filter.h"
+#include "midi/mpu.h"
 #include "midi/settings.h"
 #include "midi/transport.h"
 #include "song/comments.h"
@@ -70,7 +70,7 @@ void PrintSettings() {
   std::printf("  metronome: play %s  record %s  accent %s  count-in %u\n", OnOff(r.metronome_play),
               OnOff(r.metronome_record), OnOff(r.accent_primary), r.count_in);
   std::printf("  MIDI thru %s  channels accepted %d  record filter 0x%02X\n", OnOff(r.midi_thru),
-              std::popcount(r.accept_mask), RecordFilter());
+              std::popcount(r.accept_mask), MpuGetRecordFilter());
   std::printf("  song position %s  continues %s  zero controllers %s  search-back %s\n",
               OnOff(r.send_song_position), OnOff(r.send_continues), OnOff(r.zero_controllers),
               OnOff(r.search_back));
