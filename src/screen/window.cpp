@@ -424,8 +424,6 @@ void ShowCursor() {
   }
 }
 
-int CursorVisibility() { return s.cursor_count; }
-
 void PushCursorPosition() {
   if (s.stack_depth < 8) {
     s.stack_row[s.stack_depth] = static_cast<uint8_t>(s.cursor_row);
