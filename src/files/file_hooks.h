@@ -1,9 +1,9 @@
 // file_hooks: what the work-file code asks of higher layers.
 //
-// The reader, the writer and the song reset run below the user interface and
-// the MIDI interface driver; the program installs these at start-up. Each
-// one may be null (quavtool and the tests leave them so), and is then not
-// called. Foreground only.
+// The reader, the writer and the song reset run below the screen and the
+// user interface; the program installs these at start-up. Each one may be
+// null (quavtool and the tests leave them so), and is then not called.
+// Foreground only.
 #pragma once
 
 namespace quav {
