@@ -58,13 +58,7 @@ TEST(SmfRead, DivisionsConvertToNearestTickHalfUp) {
 TEST(SmfRead, ConversionKeepsOrderAndNeverGivesNegativeLengths) {
   std::mt19937 rng(7);
   Trk t;
-  std::vector<std::pair<uint32_t, uint32_t>> notes;  // file times, on and off
-  uint32_t now = 0;
-  for (int i = 0; i < 2000; ++i) {
-    const uint32_t d = rng() % 5;
-    now += d;
-    t.On(d, 0, i % 128).Off(rng() % 3, 0, i % 128);
-  }
+  for (int i = 0; i < 2000; ++i) t.On(rng() % 5, 0, i % 128).Off(rng() % 3, 0, i % 128);
   t.End();
   const SmfSong s = Parse(Smf(1, 997, {t}));
   const auto& ev = s.tracks[0].events;
