@@ -394,7 +394,10 @@ void BuildTempos(const std::vector<ConductorMeta>& metas, const uint8_t* d, bool
       continue;
     }
     long tempo = std::lround(60000000.0 / usec);
-    if (60000000u % usec != 0) song->summary.Add(SMF_TEMPO_ROUNDED);
+    // A whole tempo is written as the nearest whole microseconds; anything
+    // else was not a whole tempo.
+    if (std::lround(60000000.0 / static_cast<double>(tempo)) != static_cast<long>(usec))
+      song->summary.Add(SMF_TEMPO_ROUNDED);
     if (tempo < TEMPO_MIN || tempo > TEMPO_MAX) {
       song->summary.Add(SMF_TEMPO_CLAMPED);
       tempo = std::clamp<long>(tempo, TEMPO_MIN, TEMPO_MAX);
