@@ -65,6 +65,10 @@ void DecodeTrack(const uint8_t* d, size_t begin, size_t end, uint64_t offset, bo
       break;
     }
     t += delta;
+    if (p >= end) {
+      fault = true;
+      break;
+    }
     uint8_t status = d[p];
     if (status & 0x80) {
       ++p;
