@@ -1,10 +1,9 @@
 #include "files/smf_import.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "files/smf_song.h"
+#include "platform/dosfs.h"
 #include "song/ownstring.h"
 #include "song/stream.h"
 #include "song/track.h"
@@ -76,29 +75,28 @@ int InstallSmfSong(const SmfSong& song, std::string* error) {
 }
 
 int ReadWholeFile(const char* path, size_t max_bytes, std::string* out, std::string* error) {
-  std::FILE* f = std::fopen(path, "rb");
+  DosFile* f = DosOpen(path, DOS_READ);
   if (!f) {
-    *error = std::string("Cannot open ") + path + ": " + std::strerror(errno);
+    *error = std::string("Cannot open ") + path;
     return 0;
   }
   out->clear();
   char buf[65536];
-  size_t n;
+  int32_t n;
   bool too_big = false;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (out->size() + n > max_bytes) {
+  while ((n = DosRead(f, buf, sizeof buf)) > 0) {
+    if (out->size() + static_cast<size_t>(n) > max_bytes) {
       too_big = true;
       break;
     }
-    out->append(buf, n);
+    out->append(buf, static_cast<size_t>(n));
   }
-  const bool failed = std::ferror(f);
-  std::fclose(f);
+  DosClose(f);
   if (too_big) {
     *error = std::string(path) + " is too large";
     return 0;
   }
-  if (failed) {
+  if (n < 0) {
     *error = std::string("Cannot read ") + path;
     return 0;
   }
@@ -106,12 +104,12 @@ int ReadWholeFile(const char* path, size_t max_bytes, std::string* out, std::str
 }
 
 bool LooksLikeMidiFile(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
+  DosFile* f = DosOpen(path, DOS_READ);
   if (!f) return false;
   uint8_t head[64];
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return LooksLikeSmf(head, n);
+  const int32_t n = DosRead(f, head, sizeof head);
+  DosClose(f);
+  return n > 0 && LooksLikeSmf(head, static_cast<size_t>(n));
 }
 
 int ImportMidiBytes(const uint8_t* data, size_t size, SmfSummary* summary, std::string* error) {

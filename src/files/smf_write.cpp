@@ -1,11 +1,10 @@
 #include "files/smf_write.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "files/smf_song.h"
+#include "platform/dosfs.h"
 #include "song/stream.h"
 #include "song/track.h"
 #include "time/meter.h"
@@ -208,17 +207,19 @@ std::vector<uint8_t> ExportMidiBytes(const SmfExportOptions& options) {
 
 int ExportMidiFile(const char* path, const SmfExportOptions& options, std::string* error) {
   const std::vector<uint8_t> bytes = ExportMidiBytes(options);
-  const std::string tmp = std::string(path) + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  const std::string part = std::string(path) + ".part";
+  DosFile* f = DosOpen(part.c_str(), DOS_WRITE);
   if (!f) {
-    *error = std::string("Cannot create ") + tmp + ": " + std::strerror(errno);
+    *error = std::string("Cannot create ") + part;
     return 0;
   }
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed || std::rename(tmp.c_str(), path) != 0) {
-    *error = std::string("Cannot write ") + path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
+  const bool wrote = DosWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+                     static_cast<int32_t>(bytes.size());
+  const bool flushed = wrote && DosFlush(f);
+  const bool closed = DosClose(f) == 1;
+  if (!flushed || !closed || !DosRenameOver(part.c_str(), path)) {
+    *error = std::string("Cannot write ") + path;
+    DosDelete(part.c_str());
     return 0;
   }
   return 1;
