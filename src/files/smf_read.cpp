@@ -310,7 +310,8 @@ class TrackBuilder {
   }
 
   // A dump may come in several packets: F0 starts it, F7 packets continue it
-  // until one ends with F7. An F7 packet outside a dump is escaped data.
+  // until one ends with F7. An F7 packet outside a dump is escaped data. The
+  // event goes where the dump is complete, which keeps the track in order.
   void SysexPacket(int track, const RawMsg& m) {
     const uint8_t* p = data_ + m.off;
     if (m.status == 0xF0) {
@@ -318,7 +319,6 @@ class TrackBuilder {
       in_dump_ = true;
       too_long_ = false;
       pending_.assign(1, 0xF0);
-      pending_time_ = m.time;
     } else if (!in_dump_) {
       song_->summary.Add(SMF_SYSEX_INCOMPLETE);
       return;
@@ -344,7 +344,7 @@ class TrackBuilder {
       slots.push_back(pending_);
       found = slots.end() - 1;
     }
-    Add(track, conv_->Convert(pending_time_), 0xF0, static_cast<uint8_t>(found - slots.begin()), 0);
+    Add(track, conv_->Convert(m.time), 0xF0, static_cast<uint8_t>(found - slots.begin()), 0);
   }
 
  public:
@@ -358,7 +358,6 @@ class TrackBuilder {
   int32_t tail_[16 * 128];
   std::vector<OpenNote> nodes_;
   std::vector<uint8_t> pending_;
-  uint64_t pending_time_ = 0;
   bool in_dump_ = false;
   bool too_long_ = false;
   std::string type0_name_;

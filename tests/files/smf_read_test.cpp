@@ -212,8 +212,9 @@ TEST(SmfRead, TypeTwoPatternsFollowEachOther) {
 TEST(SmfRead, SysexDumpsShareSlotsUpToSixtyFour) {
   Trk t;
   t.Sysex(0, 0xF0, {0x41, 0x10, 0xF7}).Sysex(10, 0xF0, {0x41, 0x10, 0xF7});
-  // A dump in three packets.
-  t.Sysex(10, 0xF0, {0x43, 0x01}).Sysex(5, 0xF7, {0x02}).Sysex(5, 0xF7, {0x03, 0xF7});
+  // A dump in three packets, a controller between them; the event goes
+  // where the dump is complete.
+  t.Sysex(10, 0xF0, {0x43, 0x01}).Msg(2, {0xB0, 1, 2}).Sysex(3, 0xF7, {0x02}).Sysex(5, 0xF7, {0x03, 0xF7});
   // Escaped bytes outside a dump are not kept.
   t.Sysex(0, 0xF7, {0xF8});
   for (int i = 0; i < 63; ++i) t.Sysex(1, 0xF0, {0x7D, static_cast<uint8_t>(i), 0xF7});
@@ -222,11 +223,12 @@ TEST(SmfRead, SysexDumpsShareSlotsUpToSixtyFour) {
   EXPECT_EQ(s.slots[0], (std::vector<uint8_t>{0xF0, 0x41, 0x10, 0xF7}));
   EXPECT_EQ(s.slots[1], (std::vector<uint8_t>{0xF0, 0x43, 0x01, 0x02, 0x03, 0xF7}));
   const auto& ev = s.tracks[0].events;
-  ASSERT_EQ(ev.size(), 3u + 62u);
+  ASSERT_EQ(ev.size(), 4u + 62u);
   EXPECT_EQ(ev[0].data1, 0);
   EXPECT_EQ(ev[1].data1, 0);
-  EXPECT_EQ(ev[2].data1, 1);
-  EXPECT_EQ(ev[2].time(), 20u);
+  EXPECT_EQ(ev[2].status, 0xB0);
+  EXPECT_EQ(ev[3].data1, 1);
+  EXPECT_EQ(ev[3].time(), 30u);
   EXPECT_EQ(s.summary.count[SMF_SYSEX_SLOTS_FULL], 1u);
   EXPECT_EQ(s.summary.count[SMF_SYSEX_INCOMPLETE], 1u);
 }
