@@ -226,6 +226,9 @@ class TrackBuilder {
     EndOpenNotes(conv_->Convert(raw.end));
   }
 
+  // Type 0: the file track's name, which every channel track takes.
+  const std::string& type0_name() const { return type0_name_; }
+
  private:
   struct OpenNote {
     int track;      // song track, or -1 when the note-on was dropped
@@ -347,10 +350,6 @@ class TrackBuilder {
     Add(track, conv_->Convert(m.time), 0xF0, static_cast<uint8_t>(found - slots.begin()), 0);
   }
 
- public:
-  const std::string& type0_name() const { return type0_name_; }
-
- private:
   SmfSong* song_;
   const TimeConverter* conv_;
   const uint8_t* data_;
@@ -581,8 +580,8 @@ SmfResult ParseSmf(const uint8_t* data, size_t size, SmfSong* out) {
     if (split_channels) {
       out->tracks.resize(16);
       builder->Build(raws[i], -1);
-      for (SmfTrack& t : out->tracks) {
-        if (!t.events.empty() && &t - out->tracks.data() < 16) t.name = builder->type0_name();
+      for (size_t c = 0; c < 16; ++c) {
+        if (!out->tracks[c].events.empty()) out->tracks[c].name = builder->type0_name();
       }
     } else if (i < static_cast<size_t>(SMF_MAX_TRACKS)) {
       builder->Build(raws[i], static_cast<int>(i));

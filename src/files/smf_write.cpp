@@ -74,16 +74,15 @@ void WriteConductor(Writer& w) {
   w.Meta(0, 0x59, key, 2);
 
   // Meter and tempo changes merged by time; at equal times meter first.
-  const MeterEntry* me = MeterEntries();
+  // Nothing here calls the heap, so the map addresses stay valid.
+  const MeterEntry* meters = MeterEntries();
   const int mcount = meter_map.count ? meter_map.count : 1;
-  std::vector<MeterEntry> meters(me, me + mcount);
-  const TempoEntry* te = TempoEntries();
+  const TempoEntry* tempos = TempoEntries();
   const int tcount = tempo_map.count ? tempo_map.count : 1;
-  std::vector<TempoEntry> tempos(te, te + tcount);
-  size_t mi = 0;
-  size_t ti = 0;
-  while (mi < meters.size() || ti < tempos.size()) {
-    if (ti >= tempos.size() || (mi < meters.size() && meters[mi].start <= tempos[ti].start)) {
+  int mi = 0;
+  int ti = 0;
+  while (mi < mcount || ti < tcount) {
+    if (ti >= tcount || (mi < mcount && meters[mi].start <= tempos[ti].start)) {
       const MeterEntry& m = meters[mi++];
       const uint8_t sig[4] = {m.numerator, m.denominator_log2, static_cast<uint8_t>(96 >> m.denominator_log2), 8};
       w.Meta(m.start, 0x58, sig, 4);
