@@ -56,6 +56,7 @@ void DecodeTrack(const uint8_t* d, size_t begin, size_t end, uint64_t offset, bo
                  RawTrack* out, SmfSummary* summary) {
   size_t p = begin;
   uint64_t t = offset;
+  out->msgs.reserve((end - begin) / 3);  // channel messages take 2-4 bytes
   uint8_t running = 0;
   bool fault = false;
   while (p < end) {
