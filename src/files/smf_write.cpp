@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "files/smf_song.h"
 #include "platform/dosfs.h"
