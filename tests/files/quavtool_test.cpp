@@ -1,5 +1,6 @@
-// quavtool on files the program wrote: info and dump describe them, convert
-// writes them back unchanged, and bad files end with a message and exit 1.
+// quavtool on work files the program wrote: info and dump describe them,
+// convert writes them back unchanged or as a MIDI file, and bad files end
+// with a message and exit 1.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -67,30 +68,38 @@ TEST_F(QuavtoolTest, DumpPrintsOneLinePerEvent) {
   EXPECT_NE(r.out.find("256"), std::string::npos);
 }
 
-TEST_F(QuavtoolTest, ConvertWritesTheSameFile) {
+TEST_F(QuavtoolTest, ConvertWritesTheSameFileOrAMidiFile) {
   ToolRun r = Quavtool("convert " + Path("song.wrk") + " " + Path("copy.wrk"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(ReadFileBytes(Path("copy.wrk")), ReadFileBytes(Path("song.wrk")));
+
+  r = Quavtool("convert " + Path("song.wrk") + " " + Path("song.mid"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ReadFileBytes(Path("song.mid")).substr(0, 4), "MThd");
+  r = Quavtool("info " + Path("song.mid"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("MIDI file type 1"), std::string::npos) << r.out;
 }
 
-TEST_F(QuavtoolTest, BadFilesAndArgumentsExitWithOne) {
+TEST_F(QuavtoolTest, BadFilesExitWithOneAndBadUsageWithTwo) {
   Write("cut.wrk", ReadFileBytes(Path("song.wrk")).substr(0, 100));
   Write("text.wrk", "just some text");
   struct Case {
     std::string args;
+    int status;
     std::string message;
   };
   const Case cases[] = {
-      {"info " + Path("missing.wrk"), "Cannot open file: No such file or directory"},
-      {"dump " + Path("text.wrk"), "Not a Quaverly 2.0 file"},
-      {"info " + Path("cut.wrk"), "Cannot load: Unexpected end-of-file"},
-      {"convert " + Path("cut.wrk") + " " + Path("out.wrk"), "Unexpected end-of-file"},
-      {"frobnicate", "unknown verb"},
-      {"info", "usage"},
+      {"info " + Path("missing.wrk"), 1, "Cannot open file: No such file or directory"},
+      {"dump " + Path("text.wrk"), 1, "Not a Quaverly 2.0 file"},
+      {"info " + Path("cut.wrk"), 1, "Cannot load: Unexpected end-of-file"},
+      {"convert " + Path("cut.wrk") + " " + Path("out.wrk"), 1, "Unexpected end-of-file"},
+      {"frobnicate", 2, "unknown verb"},
+      {"info", 2, "usage"},
   };
   for (const Case& c : cases) {
     ToolRun r = Quavtool(c.args);
-    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
   }
   EXPECT_FALSE(DosExists(Path("out.wrk").c_str()));

@@ -1,15 +1,15 @@
-// quavtool dump FILE: every event of every track, one line each:
+// quavtool dump WORKFILE: every event of every track, one line each:
 //   track (1-256), time in ticks, time as measure:beat:tick, kind, channel
 //   (1-16, "-" for none), data, duration (notes).
 #include <cstdio>
 
-#include "event_text.h"
+#include "tools/quavtool/event_text.h"
 #include "song/stream.h"
 #include "song/track.h"
 #include "song/values.h"
 #include "time/meter.h"
-#include "tool_song.h"
-#include "verbs.h"
+#include "tools/quavtool/tool_song.h"
+#include "tools/quavtool/verbs.h"
 
 namespace quav::tool {
 
@@ -42,12 +42,8 @@ void PrintEvent(int track, const Event& e) {
 
 }  // namespace
 
-int DumpVerb(int argc, char** argv) {
-  if (argc != 1) {
-    ToolError("usage: quavtool dump FILE.WRK");
-    return 1;
-  }
-  if (!LoadSong(argv[0])) return 1;
+int WorkFileDump(const char* path) {
+  if (!LoadSong(path)) return 1;
   std::printf("track    ticks  meas:bt:tck kind   chan data\n");
   for (int t = 0; t < TRACK_COUNT; ++t) {
     const Stream& s = tracks[static_cast<size_t>(t)].stream;

@@ -1,4 +1,4 @@
-#include "event_text.h"
+#include "tools/quavtool/event_text.h"
 
 namespace quav::tool {
 

@@ -1,4 +1,4 @@
-// quavtool info FILE: the tracks with names and event counts, the tempo and
+// quavtool info WORKFILE: the tracks with names and event counts, the tempo and
 // meter maps, the settings, the system-exclusive slots, the regions and the
 // comments' length.
 #include <bit>
@@ -15,8 +15,8 @@
 #include "time/meter.h"
 #include "time/region.h"
 #include "time/tempo.h"
-#include "tool_song.h"
-#include "verbs.h"
+#include "tools/quavtool/tool_song.h"
+#include "tools/quavtool/verbs.h"
 
 namespace quav::tool {
 
@@ -105,13 +105,9 @@ void PrintSlotsRegionsComments() {
 
 }  // namespace
 
-int InfoVerb(int argc, char** argv) {
-  if (argc != 1) {
-    ToolError("usage: quavtool info FILE.WRK");
-    return 1;
-  }
-  if (!LoadSong(argv[0])) return 1;
-  std::printf("File: %s\n", argv[0]);
+int WorkFileInfo(const char* path) {
+  if (!LoadSong(path)) return 1;
+  std::printf("File: %s\n", path);
   PrintTracks();
   PrintMaps();
   PrintSettings();

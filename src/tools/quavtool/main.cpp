@@ -1,39 +1,43 @@
-// quavtool: the batch companion of the sequencer. One verb per run:
-//   quavtool info FILE        what a work file holds
-//   quavtool dump FILE        every event as one text line
-//   quavtool convert IN OUT   read a work file and write it back
+// quavtool: the batch companion over the program's libraries.
 #include <cstdio>
 #include <cstring>
 
-#include "verbs.h"
+#include "tools/quavtool/verbs.h"
 
 namespace {
 
 struct Verb {
   const char* name;
-  const char* usage;
   int (*run)(int argc, char** argv);
+  const char* usage;
 };
 
-constexpr Verb VERBS[] = {
-    {"info", "info FILE.WRK", quav::tool::InfoVerb},
-    {"dump", "dump FILE.WRK", quav::tool::DumpVerb},
-    {"convert", "convert IN.WRK OUT.WRK", quav::tool::ConvertVerb},
+constexpr Verb kVerbs[] = {
+    {"info", quav::tool::RunInfo, "info FILE              what a work file or MIDI file holds"},
+    {"dump", quav::tool::RunDump, "dump FILE              every event (and a MIDI file's maps) as text"},
+    {"convert", quav::tool::RunConvert,
+     "convert [--as-played] IN OUT   work file or MIDI file in; MIDI file out for .mid/.midi, else work file"},
 };
 
-int Usage() {
-  std::fputs("usage:\n", stderr);
-  for (const Verb& v : VERBS) std::fprintf(stderr, "  quavtool %s\n", v.usage);
-  return 1;
+void Usage() {
+  std::fprintf(stderr, "usage: quavtool VERB ARGS\n");
+  for (const Verb& v : kVerbs) std::fprintf(stderr, "  quavtool %s\n", v.usage);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  for (const Verb& v : VERBS) {
-    if (std::strcmp(argv[1], v.name) == 0) return v.run(argc - 2, argv + 2);
+  if (argc < 2) {
+    Usage();
+    return 2;
   }
-  std::fprintf(stderr, "quavtool: unknown verb \"%s\"\n", argv[1]);
-  return Usage();
+  for (const Verb& v : kVerbs) {
+    if (std::strcmp(argv[1], v.name) == 0) {
+      if (!quav::tool::InitSongData()) return 1;
+      return v.run(argc - 2, argv + 2);
+    }
+  }
+  std::fprintf(stderr, "quavtool: unknown verb %s\n", argv[1]);
+  Usage();
+  return 2;
 }

@@ -1,10 +1,11 @@
-#include "tool_song.h"
+#include "tools/quavtool/tool_song.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "files/song_session.h"
 #include "files/workfile.h"
+#include "tools/quavtool/verbs.h"
 
 namespace quav::tool {
 
@@ -32,16 +33,20 @@ void ToolError(const char* format, ...) {
   std::fputc('\n', stderr);
 }
 
+int InitSongData() {
+  if (OpenSongSession(HEAP_BYTES_MAX)) return 1;
+  ToolError("not enough memory for the song");
+  return 0;
+}
+
 bool LoadSong(const char* path) {
-  static bool session = false;
-  if (!session && !OpenSongSession(HEAP_BYTES_MAX)) {
-    ToolError("cannot set up the song memory");
-    return false;
-  }
-  session = true;
   WorkFileResult r = LoadWorkFile(path);
   if (r.ok()) return true;
-  ReportFailure(path, LoadErrorReport(r));
+  if (r.status == WRK_NOT_WORK_FILE) {
+    ToolError("%s: %s, and not a MIDI file", path, LoadErrorReport(r).line1);
+  } else {
+    ReportFailure(path, LoadErrorReport(r));
+  }
   return false;
 }
 

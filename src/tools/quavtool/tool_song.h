@@ -1,10 +1,10 @@
-// The song a quavtool verb works on: the song model brought up once per run,
-// loading and saving with the errors told in the program's own words.
+// Work files for quavtool's verbs: loading and saving the song brought up by
+// InitSongData, with the errors told in the program's own words.
 #pragma once
 
 namespace quav::tool {
 
-// Brings up the song model and loads path into it; false (after the error
+// Loads the work file at path into the song; false (after the error
 // message) when the file is missing, not a work file or damaged.
 bool LoadSong(const char* path);
 // false (after the error message) when the file could not be written.
