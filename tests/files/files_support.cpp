@@ -74,7 +74,8 @@ void BuildRichSong() {
       auto status = static_cast<uint8_t>(k % 10 == 9 ? 0xF0 : kinds[k % 6] | (k & 15));
       ASSERT_EQ(InsertEvent(t.stream, t.stream.count,
                             MakeEvent(k * 37 + static_cast<uint32_t>(i), status,
-                                      static_cast<uint8_t>(k), static_cast<uint8_t>(127 - k),
+                                      static_cast<uint8_t>(status == 0xF0 ? 33 : k),
+                                      static_cast<uint8_t>(127 - k),
                                       static_cast<uint16_t>(k * 1000))),
                 1);
     }

@@ -64,7 +64,7 @@ TEST_F(QuavtoolTest, DumpPrintsOneLinePerEvent) {
   EXPECT_NE(r.out.find("  1        0     1:01:000 Note   ch 1  key   0 vel 127 dur 0\n"), std::string::npos)
       << r.out.substr(0, 400);
   EXPECT_NE(r.out.find("  1       37     1:01:037 KeyAft ch 2  key   1 pressure 126\n"), std::string::npos);
-  EXPECT_NE(r.out.find("SysEx  ch -  slot 9\n"), std::string::npos);
+  EXPECT_NE(r.out.find("SysEx  ch -  slot 33\n"), std::string::npos);
   EXPECT_NE(r.out.find("256"), std::string::npos);
 }
 
@@ -79,6 +79,16 @@ TEST_F(QuavtoolTest, ConvertWritesTheSameFileOrAMidiFile) {
   r = Quavtool("info " + Path("song.mid"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("MIDI file type 1"), std::string::npos) << r.out;
+
+  // Back to a work file: the key signature and the dumps come along.
+  r = Quavtool("convert " + Path("song.mid") + " " + Path("back.wrk"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = Quavtool("info " + Path("back.wrk"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("key Gb"), std::string::npos) << r.out;
+  // Slot 33's two messages come back as one slot each.
+  EXPECT_NE(r.out.find("   0                               4 bytes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   1                               3 bytes\n"), std::string::npos) << r.out;
 }
 
 TEST_F(QuavtoolTest, BadFilesExitWithOneAndBadUsageWithTwo) {
