@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/song_setup.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
@@ -54,14 +55,14 @@ constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {14, "initialise the MPU-401 driver and register its shut-down", nullptr},
     {15, "detect the MPU-401", nullptr},
     {16, "install the critical-error handler and register its removal", nullptr},
-    {17, "select the measures:beats:ticks time display", nullptr},
+    {17, "select the measures:beats:ticks time display", SelectDefaultTimeFormat},
     {18, "reset the real-time settings", nullptr},
     {19, "create the fixed windows", nullptr},
     {20, "create the menu bar and configure the MPU-401", nullptr},
     {21, "reset the event filter and create the help window", nullptr},
-    {22, "initialise the track table", nullptr},
-    {23, "create the default meter and tempo maps", nullptr},
-    {24, "empty the clipboard and initialise undo", nullptr},
+    {22, "initialise the track table", SetUpTrackTable},
+    {23, "create the default meter and tempo maps", CreateDefaultMaps},
+    {24, "empty the clipboard and initialise undo", SetUpClipboard},
     {25, "draw the status fields and create the status buttons", nullptr},
     {26, "create the empty work-file comments", nullptr},
     {27, "initialise the librarian, clear regions, set the switch box", nullptr},

@@ -48,6 +48,11 @@ TEST_F(StartupTest, TableHoldsEveryStepInOrder) {
 }
 
 TEST_F(StartupTest, RunsBuiltInStepsAndHooksInOrder) {
+  // Steps without a built-in function yet get recorders; the rest run as built.
+  std::vector<int> hooks;
+  for (int n = 1; n <= STARTUP_STEP_COUNT; ++n) {
+    if (!StartupSteps()[n - 1].run || n == 4 || n == 6) hooks.push_back(n);
+  }
   InstallRecorders(std::make_integer_sequence<int, STARTUP_STEP_COUNT>());
   // Hook 4 sees the parsed options and the state set by step 3; hook 6 sees
   // the heap of step 5.
@@ -67,10 +72,6 @@ TEST_F(StartupTest, RunsBuiltInStepsAndHooksInOrder) {
   ctx.argv = argv;
   RunStartup(ctx);
 
-  std::vector<int> hooks;
-  for (int n = 1; n <= STARTUP_STEP_COUNT; ++n) {
-    if (n != 1 && n != 3 && n != 5) hooks.push_back(n);
-  }
   EXPECT_EQ(ran, hooks);
   EXPECT_EQ(program_path, "/opt/quav/quaverly");
   EXPECT_EQ(ctx.options.work_file, "song.wrk");
