@@ -1,4 +1,7 @@
 // The line editor and its number and time variants, driven by scripted keys.
+// The fixture first: its helpers name locals after song globals (now).
+#include "ui_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +11,6 @@
 #include "time/markers.h"
 #include "time/meter.h"
 #include "ui/lineedit.h"
-#include "ui_fixture.h"
 
 namespace quav {
 namespace {

@@ -38,6 +38,7 @@ class UiTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    watched = &term;
     ASSERT_EQ(CreateErrorWindow(), 1);
     ASSERT_EQ(CreateMessageWindow(), 1);
     InstallErrorReporting();
@@ -70,12 +71,13 @@ class UiTest : public ScreenTest {
     std::vector<std::vector<uint8_t>> attrs;
   };
   static inline std::vector<Snapshot> snapshots;
+  static inline FakeTerminal* watched = nullptr;
   static void TakeSnapshot() {
     Snapshot s;
     for (int r = 0; r < FakeTerminal::ROWS; ++r) {
-      s.rows.push_back(current_->Row(r));
+      s.rows.push_back(watched->Row(r));
       std::vector<uint8_t> a;
-      for (int c = 0; c < FakeTerminal::COLS; ++c) a.push_back(current_->Attr(r, c));
+      for (int c = 0; c < FakeTerminal::COLS; ++c) a.push_back(watched->Attr(r, c));
       s.attrs.push_back(a);
     }
     if (snapshots.empty() || snapshots.back().rows != s.rows) snapshots.push_back(s);
