@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/screen_startup.h"
 #include "app/song_setup.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
@@ -111,6 +112,7 @@ void RunStartup(StartupContext& ctx) {
 
 void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
+  InstallScreenSteps();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;
