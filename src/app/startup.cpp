@@ -4,6 +4,7 @@
 
 #include "app/screen_startup.h"
 #include "app/song_setup.h"
+#include "app/ui_startup.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
@@ -113,6 +114,7 @@ void RunStartup(StartupContext& ctx) {
 void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
   InstallScreenSteps();
+  InstallUiSteps();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;

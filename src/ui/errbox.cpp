@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "midi/timer.h"
+#include "platform/console.h"
 #include "platform/crit_error.h"
 #include "platform/report.h"
 #include "screen/keyboard.h"
@@ -116,6 +117,8 @@ void ShowFatalError(const char* line1, const char* line2) {
   if (!w) {
     Beep();
     Beep();
+    // Kept where standard error is redirected; the screen cannot show it yet.
+    ConsolePrintf(ConsoleStream::Err, "FATAL ERROR: %s %s\n", line1 ? line1 : "", line2 ? line2 : "");
     return;
   }
   DrawReport(w, "FATAL ERROR", line1, line2, "--Press a key--");

@@ -31,8 +31,9 @@ void DeleteErrorWindow();
 void ShowError(const char* line1, const char* line2);
 // "INTERNAL ERROR module(line):" over message, as an ERROR box.
 void ShowInternalError(const char* module, int line, const char* message);
-// The "FATAL ERROR" box with three beeps and a wait for a key; two beeps
-// before the error window exists. Returns; the caller ends the program.
+// The "FATAL ERROR" box with three beeps and a wait for a key; before the
+// error window exists, two beeps and the text on standard error. Returns;
+// the caller ends the program.
 void ShowFatalError(const char* line1, const char* line2);
 // Installs the three functions above as the platform's report hooks.
 void InstallErrorReporting();
