@@ -91,13 +91,18 @@ void ShowError(const char* line1, const char* line2) {
     return;
   }
   DrawReport(w, "ERROR", line1, line2, "< Press a key or mouse button to continue >");
+  // A button still held from the click that led here would dismiss the box
+  // before anyone saw it: only a press made while the box shows counts.
+  bool armed = !AnyButtonDown();
   Beep();
   for (;;) {
     if (KeyReady()) {
       GetKey();
       break;
     }
-    if (AnyButtonDown()) break;
+    const bool down = AnyButtonDown();
+    if (armed && down) break;
+    if (!down) armed = true;
     RunPeriodicJobs();
     PumpInput(POLL_MS);
   }

@@ -27,7 +27,9 @@ Window* ErrorWindow();
 void DeleteErrorWindow();
 
 // The ERROR box: two centred lines; returns after a key (read and thrown
-// away) or a mouse button. Only beeps before the error window exists.
+// away) or a mouse button pressed while it shows (a button already held
+// when it opens must be let go first). Only beeps before the error window
+// exists.
 void ShowError(const char* line1, const char* line2);
 // "INTERNAL ERROR module(line):" over message, as an ERROR box.
 void ShowInternalError(const char* module, int line, const char* message);

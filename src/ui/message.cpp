@@ -14,7 +14,7 @@
 namespace quav {
 
 const char* const common_text[COMMON_TEXT_COUNT] = {
-    "F1 Help   Alt+letter or click: menus   Space: play",
+    "F1 Help   Alt+letter or a click on the top row: menus",
     "Cancel",
     "No",
     "",

@@ -76,7 +76,7 @@ TEST_F(MarkWinTest, TwoRowsWithTimesLabelsAndTheSongBar) {
   EXPECT_EQ(Shown(22, 10, 17), "    1:01:000◄From");
   EXPECT_EQ(Shown(22, 32, 16), "    3:01:000◄Now");
   EXPECT_EQ(Shown(22, 54, 17), "    4:01:005◄Thru");
-  EXPECT_EQ(term.Attr(22, 10), 0x70);  // the position colours: black on light grey
+  EXPECT_EQ(term.Attr(22, 14), 0x70);  // the position colours: black on light grey
   EXPECT_EQ(Shown(23, 1, 1), "◄");
   EXPECT_EQ(Shown(23, 79, 1), "►");
   // The empty song's bar: Now beyond the range puts the thumb on the last cell.

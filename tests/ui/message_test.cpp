@@ -57,6 +57,15 @@ TEST_F(MessageTest, ErrorBoxTakesAMouseButton) {
   EXPECT_TRUE(ErrorWindow()->flags & WIN_HIDDEN);
 }
 
+TEST_F(MessageTest, ErrorBoxIgnoresAButtonHeldFromBefore) {
+  MouseAt(0, 5, 5, true, 0);
+  ASSERT_TRUE(MouseButtonDown(0));
+  MouseAt(0, 5, 5, false, 200);  // let go while the box shows
+  TypeLater("k");
+  ShowError("a", "b");
+  EXPECT_FALSE(KeyReady()) << "the key, not the held button, ended the box";
+}
+
 TEST_F(MessageTest, InternalErrorWithEmptyMessage) {
   TypeLater(" ");
   InternalError("stream", 42, "");
