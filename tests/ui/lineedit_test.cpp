@@ -128,6 +128,17 @@ TEST_F(LineEditTest, LeftEndsANumberFieldButMovesInATextField) {
   EXPECT_STREQ(text, "1:52");
 }
 
+TEST_F(LineEditTest, AMousePressEndsTheField) {
+  char text[EDIT_MAX_WIDTH + 1] = "ab";
+  PushInputMask();
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);  // as a dialog waits
+  term.Type("c");
+  MouseAt(0, 30, 20, true);
+  EXPECT_EQ(EditText(w, text, 1, 5, 0, 10, false, TEXT_FIELD_KEYS), INPUT_MOUSE);
+  PopInputMask();
+  EXPECT_STREQ(text, "cab");
+}
+
 TEST_F(LineEditTest, KindRefusesOtherCharacters) {
   char text[EDIT_MAX_WIDTH + 1] = "";
   const int bells = BeepCount();
