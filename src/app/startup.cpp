@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/screen_startup.h"
+#include "app/mpu_startup.h"
 #include "app/song_setup.h"
 #include "app/ui_startup.h"
 #include "platform/console.h"
@@ -115,6 +116,7 @@ void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
   InstallScreenSteps();
   InstallUiSteps();
+  InstallMpuSteps();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;

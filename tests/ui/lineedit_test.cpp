@@ -97,23 +97,23 @@ TEST_F(LineEditTest, EscapeLeavesTheTextAlone) {
 
 TEST_F(LineEditTest, RefusedEscapeBeepsAndEditingGoesOn) {
   char text[EDIT_MAX_WIDTH + 1] = "keep";
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   term.Type(keys::ESC);
   term.Type("s", 300);  // after the lone Escape's timeout
   term.Type("\r", 100);
   EXPECT_EQ(EditText(w, text, 1, 5, 0, 10, true, ENTER_ONLY), KEY_ENTER);
   EXPECT_STREQ(text, "skeep");
-  EXPECT_EQ(BeepCount(), bells + 1);
+  EXPECT_EQ(term.Bells(), bells + 1);
 }
 
 TEST_F(LineEditTest, ShortTextCannotLeaveAndAltKeysEnd) {
   char text[EDIT_MAX_WIDTH + 1] = "";
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   term.Type("\r");       // shorter than 2: beeps
   term.Type("ab\x1bx");  // Alt-X ends any field
   EXPECT_EQ(EditText(w, text, 1, 5, 2, 10, false, ENTER_ONLY), 0x12D);
   EXPECT_STREQ(text, "ab");
-  EXPECT_EQ(BeepCount(), bells + 1);
+  EXPECT_EQ(term.Bells(), bells + 1);
 }
 
 TEST_F(LineEditTest, LeftEndsANumberFieldButMovesInATextField) {
@@ -141,12 +141,12 @@ TEST_F(LineEditTest, AMousePressEndsTheField) {
 
 TEST_F(LineEditTest, KindRefusesOtherCharacters) {
   char text[EDIT_MAX_WIDTH + 1] = "";
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   term.Type("1a-x+\r");
   int cursor = 0;
   EditLine(w, text, 1, 5, 0, 6, false, ENTER_ONLY, FIELD_NUMBER, false, &cursor);
   EXPECT_STREQ(text, "1-+");
-  EXPECT_EQ(BeepCount(), bells + 2);
+  EXPECT_EQ(term.Bells(), bells + 2);
 }
 
 TEST_F(LineEditTest, IntOutOfRangeShowsTheRangeAndEditsTheOldValueAgain) {
@@ -205,12 +205,12 @@ TEST_F(LineEditTest, SignAloneIsNotANumber) {
 
 TEST_F(LineEditTest, UnsignedAndByteEntry) {
   uint16_t u = 100;
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   term.Type("\x15\r");  // empty: cannot leave
   term.Type("65535\r");
   EXPECT_EQ(EditUnsigned(w, &u, 1, 5, 0, 65535, false, ENTER_ONLY), KEY_ENTER);
   EXPECT_EQ(u, 65535);
-  EXPECT_EQ(BeepCount(), bells + 1);
+  EXPECT_EQ(term.Bells(), bells + 1);
 
   uint8_t b = 1;
   term.Type("300\r");

@@ -162,9 +162,9 @@ TEST_F(MarkWinTest, TimePromptsTakeTypedTimesAndTheMarkerKeys) {
 }
 
 TEST_F(MarkWinTest, PunchInSettings) {
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   PunchInSettings();  // no dialog yet: refused
-  EXPECT_EQ(BeepCount(), bells + 1);
+  EXPECT_EQ(term.Bells(), bells + 1);
   EXPECT_TRUE(refreshed.empty());
 
   static PunchSettings seen;

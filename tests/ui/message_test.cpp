@@ -29,7 +29,7 @@ std::string Line(int width, const char* left, const char* fill, const char* righ
 using MessageTest = UiTest;
 
 TEST_F(MessageTest, ErrorBoxShowsCentredLinesAndGoesAwayOnAKey) {
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   TypeLater("x");
   ShowError("Disk full", "Cannot save file");
   ASSERT_FALSE(snapshots.empty());
@@ -44,7 +44,7 @@ TEST_F(MessageTest, ErrorBoxShowsCentredLinesAndGoesAwayOnAKey) {
   EXPECT_EQ(s.attrs[11][40], 0x04);  // the title bar is reversed: red on black
   EXPECT_EQ(s.attrs[12][40], 0x40);  // the rest black on red
   EXPECT_EQ(s.attrs[10][10], 0x40);
-  EXPECT_EQ(BeepCount(), bells + 1);
+  EXPECT_EQ(term.Bells(), bells + 1);
   // Dismissed: the key was eaten, the window hidden, the screen recomposed.
   EXPECT_FALSE(KeyReady());
   EXPECT_TRUE(ErrorWindow()->flags & WIN_HIDDEN);
@@ -76,7 +76,7 @@ TEST_F(MessageTest, InternalErrorWithEmptyMessage) {
 }
 
 TEST_F(MessageTest, FatalBoxBeepsThreeTimes) {
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   term.Type("\r", 2000);  // after the three beeps
   ShowFatalError("Not enough memory", "");
   ASSERT_FALSE(snapshots.empty());
@@ -84,14 +84,14 @@ TEST_F(MessageTest, FatalBoxBeepsThreeTimes) {
   EXPECT_EQ(Cut(s.rows[11], 10, 60), BoxRow(60, 25, "FATAL ERROR"));
   EXPECT_EQ(Cut(s.rows[12], 10, 60), BoxRow(60, 22, "Not enough memory"));
   EXPECT_EQ(Cut(s.rows[15], 10, 60), BoxRow(60, 23, "--Press a key--"));
-  EXPECT_EQ(BeepCount(), bells + 3);
+  EXPECT_EQ(term.Bells(), bells + 3);
 }
 
 TEST_F(MessageTest, FatalErrorBeforeTheErrorWindowBeepsTwiceAndExitsWithOne) {
   DeleteErrorWindow();
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   ShowFatalError("Not enough memory", "");
-  EXPECT_EQ(BeepCount(), bells + 2);
+  EXPECT_EQ(term.Bells(), bells + 2);
   EXPECT_EXIT(FatalError("Not enough memory", ""), ::testing::ExitedWithCode(1), "");
 }
 
