@@ -1,5 +1,6 @@
 #include "ui/lineedit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -247,9 +248,7 @@ int EditNumber(Window* w, long long* value, int row, int col, long long low, lon
                bool escape_refused, const int* end_keys) {
   char range[64];
   std::snprintf(range, sizeof range, "Acceptable range is %lld thru %lld", low, high);
-  const long long widest = (low < 0 ? -low : low) > (high < 0 ? -high : high) ? (low < 0 ? -low : low)
-                                                                              : (high < 0 ? -high : high);
-  const int width = Digits(widest) + (low < 0 ? 1 : 0);
+  const int width = Digits(std::max(std::llabs(low), std::llabs(high))) + (low < 0 ? 1 : 0);
   char text[EDIT_MAX_WIDTH + 1];
   for (;;) {
     std::snprintf(text, sizeof text, "%lld", *value);
