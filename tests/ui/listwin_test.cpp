@@ -14,9 +14,11 @@ namespace quav {
 namespace {
 
 int item_count = 0;
+int rows_drawn = 0;  // rows the list asked the client for
 
 // The client rows: "Item nnn", the current one in reverse colours.
 void DrawItems(Window* w, int start_row, int n, int first, int current) {
+  rows_drawn += n;
   for (int r = start_row; r < start_row + n; ++r) {
     const int item = first + r;
     if (item >= item_count) break;
@@ -124,6 +126,19 @@ TEST_F(ListTest, DownOnTheLastShownRowScrollsOneLine) {
   EXPECT_EQ(list.first, 1);
   EXPECT_EQ(ListAttr(8), 0x70);
   EXPECT_EQ(ListAttr(9), 0x07);
+}
+
+TEST_F(ListTest, LineScrollingDrawsOnlyTheRowsThatChange) {
+  Make(10, 100);
+  for (int i = 0; i < 9; ++i) Press({KEY_DOWN});
+  rows_drawn = 0;
+  Press({KEY_DOWN, KEY_DOWN, KEY_DOWN});  // each scrolls the rows and draws three
+  EXPECT_LE(rows_drawn, 3 * 3);
+  rows_drawn = 0;
+  Press({KEY_UP});  // a highlight move draws two
+  EXPECT_EQ(rows_drawn, 2);
+  EXPECT_EQ(ListRow(0), "Item 003            ");
+  EXPECT_EQ(ListRow(9), "Item 012            ");
 }
 
 TEST_F(ListTest, FrameAndScrollBar) {
