@@ -11,7 +11,6 @@ namespace quav {
 struct FileHooks {
   void (*please_wait)() = nullptr;     // the "please wait" note on the message line
   void (*refresh_view)() = nullptr;    // redraw the current view
-  void (*redraw_markers)() = nullptr;  // redraw From, Now and Thru
   void (*update_screen)() = nullptr;   // send the composed screen to the display
 };
 

@@ -32,7 +32,7 @@ void ResetSong() {
   RunFileHook(file_hooks.please_wait);
   RecountSelected();
   RunFileHook(file_hooks.refresh_view);
-  RunFileHook(file_hooks.redraw_markers);
+  RedrawMarkers();
 
   ResetComments();
   FreeSlots();
