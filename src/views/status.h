@@ -33,8 +33,9 @@ void CreateStatusButtons();
 // W in either case). True if a button took the input.
 bool HandleStatusButton(int key);
 
-// The work-file base name shown in the file field (upper case, no
-// extension); null or "" shows "<NoName>". The file commands install it.
+// The current work file's name or path; the file field shows its base name
+// in upper case without extension, cut to 8 characters; null or "" shows
+// "<NoName>". The file commands install it.
 using WorkFileNameQuery = const char* (*)();
 void SetWorkFileNameQuery(WorkFileNameQuery query);
 // The Rewind button's command (stop, then rewind); null: the button beeps.
