@@ -111,7 +111,7 @@ void SwitchView(ViewId view) {
   }
   current_view = view;
   if (ValidView(old)) Check(MENU_VIEW, VIEWMENU_TRACKS + old, false);
-  Check(MENU_VIEW, VIEWMENU_TRACKS + view, true);
+  Check(MENU_VIEW, static_cast<int>(VIEWMENU_TRACKS) + view, true);
 }
 
 void SetCommandLoopHooks(const CommandLoopHooks& h) { hooks = h; }
