@@ -389,9 +389,11 @@ int Navigate(MenuBar& bar, int m, DropDown& box) {
         if (col >= 0 && MouseRowIn(bar.bar_window, 0) >= 0 && MenuAtColumn(bar, col) != m) result = -4;
       }
     } else {
+      bool accelerator = false;
       for (int i = 0; i < menu.item_count && result == -5; ++i) {
         const MenuItem& it = menu.items[i];
         if (IsSeparator(it) || it.key_code != key) continue;
+        accelerator = true;
         if (it.enabled) {
           result = i;
         } else {
@@ -409,7 +411,7 @@ int Navigate(MenuBar& bar, int m, DropDown& box) {
         } else {
           Beep();
         }
-      } else if (result == -5) {
+      } else if (result == -5 && !accelerator) {
         Beep();
       }
     }
