@@ -166,7 +166,8 @@ Menu menus[MENU_COUNT] = {
     {"Settings", settings_items, Count(settings_items), 49},
 };
 
-// Until the command loop first recomputes them only Mark and View can be used.
+// Until the command loop first recomputes them only Mark, View and the
+// Switch box (which no rule of the command loop ever changes) can be used.
 void SetInitialStates() {
   for (int m = 0; m < MENU_COUNT; ++m) {
     for (int i = 0; i < menus[m].item_count; ++i) {
@@ -175,6 +176,7 @@ void SetInitialStates() {
       it.flags = static_cast<uint8_t>(it.flags & ~MENU_CHECK);
     }
   }
+  settings_items[SET_SWITCH_BOX].enabled = 1;
   edit_items[EDIT_UNDO].label = UNDO_LABEL;
 }
 

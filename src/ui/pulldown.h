@@ -116,7 +116,7 @@ extern MenuBar menu_bar;
 // command, from the module that owns it.
 int SetMenuHandler(int menu_index, int item_index, MenuHandler handler);
 // menu_bar back to how the program starts: no handlers, no check marks, only
-// the Mark and View entries enabled, the plain "Undo" label (tests).
+// the Mark, View and Switch box entries enabled, the plain "Undo" label (tests).
 void ResetMenuBar();
 
 // Creates the 1 x 80 bar Window at row, draws the titles, sets
