@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "midi/timer.h"
 #include "midi/transport.h"
@@ -18,6 +17,7 @@
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/tempo.h"
+#include "ui/button.h"
 #include "ui/colors.h"
 #include "ui/pulldown.h"
 #include "views/cmd_loop.h"
@@ -30,19 +30,12 @@ constexpr char FIELD_MARK = 0x10;  // the right-pointing triangle after a label
 constexpr uint8_t BLINK = 0x80;
 constexpr int FILE_NAME_MAX = 8;
 
-struct StatusButton {
-  const char* text;
-  int hot_index;
-  int row;
-  int col;
-  Window* win;
+Button buttons[] = {
+    {"Play", 0, 0, 17, BUTTON_SINGLE, nullptr, 0, 0},
+    {"Record", 0, 0, 25, BUTTON_SINGLE, nullptr, 0, 0},
+    {"Rewind", 2, 0, 35, BUTTON_SINGLE, nullptr, 0, 0},
 };
-
-StatusButton buttons[] = {
-    {"Play", 0, 0, 17, nullptr},
-    {"Record", 0, 0, 25, nullptr},
-    {"Rewind", 2, 0, 35, nullptr},
-};
+constexpr int BUTTON_COUNT = 3;
 
 Window* status_win = nullptr;
 WorkFileNameQuery file_name_query = nullptr;
@@ -177,57 +170,6 @@ void DrawField(uint8_t bit) {
   }
 }
 
-void DrawButton(const StatusButton& b, bool pressed) {
-  Window* w = b.win;
-  const ColorSet& c = Colors();
-  if (pressed) {
-    SetColors(w, c.bg, c.fg);
-  } else {
-    SetColors(w, c.fg, c.bg);
-  }
-  ClearWindow(w);
-  BoxWindow(w, "s", ' ');
-  MoveCursor(w, 1, 2);
-  PutRawString(w, b.text);
-  if (!pressed) {
-    SetColors(w, c.hot, c.bg);
-    MoveCursor(w, 1, 2 + b.hot_index);
-    PutRawChar(w, b.text[b.hot_index]);
-    SetColors(w, c.fg, c.bg);
-  }
-}
-
-void ShowButton(const StatusButton& b, bool pressed) {
-  DrawButton(b, pressed);
-  RefreshWindow(status_win);
-}
-
-StatusButton* ButtonUnderPointer(bool fresh) {
-  for (StatusButton& b : buttons) {
-    if (b.win && MouseInWindow(b.win, fresh ? 1 : 0)) return &b;
-  }
-  return nullptr;
-}
-
-// Follows the held left button: the button looks pressed while the pointer
-// is on it. The letter of the button if released on it, else 0.
-int TrackButtonPress(StatusButton& b) {
-  bool shown_pressed = false;
-  bool on = true;
-  while (MouseButtonDown(0)) {
-    on = MouseInWindow(b.win, 0) != 0;
-    if (on != shown_pressed) {
-      ShowButton(b, on);
-      shown_pressed = on;
-    }
-    RunPeriodicJobs();
-    PumpInput(20);
-  }
-  on = MouseInWindow(b.win, 1) != 0;
-  if (shown_pressed) ShowButton(b, false);
-  return on ? std::toupper(static_cast<unsigned char>(b.text[b.hot_index])) : 0;
-}
-
 void RunMenuCommand(int item) {
   const MenuItem& it = menu_bar.menus[MENU_REALTIME].items[item];
   if (it.handler) {
@@ -254,10 +196,7 @@ Window* StatusWindow() { return status_win; }
 
 void RemoveStatusWindow() {
   SetRefreshStatusHook(nullptr);
-  for (StatusButton& b : buttons) {
-    if (b.win && status_win) DeleteWindow(b.win);
-    b.win = nullptr;
-  }
+  DeleteButtons(buttons, BUTTON_COUNT);
   if (status_win) DeleteWindow(status_win);
   status_win = nullptr;
 }
@@ -273,32 +212,22 @@ void RefreshStatusFields(uint8_t bits, bool update_screen) {
 
 void CreateStatusButtons() {
   if (!status_win) FatalError("INTERNAL ERROR", "No status window for its buttons");
-  for (StatusButton& b : buttons) {
-    if (b.win) continue;
-    b.win = NewSubWindow(status_win, 3, static_cast<int>(std::strlen(b.text)) + 4, b.row, b.col);
-    if (!b.win) FatalError("Out of window memory", "");
-    b.win->flags |= WIN_KEEP_CURSOR;
-    DrawButton(b, false);
+  if (buttons[0].window) return;
+  if (!CreateButtons(status_win, buttons, BUTTON_COUNT, Colors().hot, Colors().fg)) {
+    FatalError("Out of window memory", "");
   }
 }
 
 bool HandleStatusButton(int key) {
   const bool by_mouse = key == INPUT_MOUSE;
   if (by_mouse) {
-    StatusButton* b = ButtonUnderPointer(false);
-    if (!b) return false;
-    key = TrackButtonPress(*b);
+    key = ButtonClick(buttons, BUTTON_COUNT);  // 0: not pressed on a button, or released off it
     if (!key) return false;
   } else {
     if (key <= 0 || key >= 0x100) return false;
-    key = std::toupper(key);
-    for (StatusButton& b : buttons) {
-      if (!b.win || std::toupper(static_cast<unsigned char>(b.text[b.hot_index])) != key) continue;
-      ShowButton(b, true);
-      DelayTicks(2);
-      ShowButton(b, false);
-    }
+    ButtonKey(key, buttons, BUTTON_COUNT);
   }
+  key = std::toupper(key);
   switch (key) {
     case 'P':
       if (!mpu_present || Recording()) {
