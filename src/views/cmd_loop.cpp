@@ -10,6 +10,7 @@
 #include "screen/mouse.h"
 #include "song/heapmem.h"
 #include "song/track.h"
+#include "time/markers.h"
 #include "time/tempo.h"
 #include "ui/colors.h"
 #include "ui/pulldown.h"
@@ -126,7 +127,7 @@ MenuConditions CurrentMenuConditions() {
   const bool current_selected = current_track >= 0 && current_track < TRACK_COUNT &&
                                 (tracks[static_cast<size_t>(current_track)].flags & TRACK_SELECTED);
   c.single_target = selected_count == 0 || (selected_count == 1 && current_selected);
-  c.punch_on = hooks.punch_on && hooks.punch_on();
+  c.punch_on = punch_enabled;
   c.shuttle_flags = shuttle_flags;
   c.tempo_offset_slot = tempo_offsets.current;
   c.undo_available = hooks.undo_available && hooks.undo_available();
@@ -246,6 +247,7 @@ void InitMenuBar() {
   SetMenuHandler(MENU_VIEW, VIEWMENU_EVENTS, SwitchTo<VIEW_EVENTS>);
   SetMenuHandler(MENU_VIEW, VIEWMENU_MEASURES, SwitchTo<VIEW_MEASURES>);
   SetMenuHandler(MENU_VIEW, VIEWMENU_NOTES, SwitchTo<VIEW_NOTES>);
+  SetViewForNowHook(RefreshViewForNow);
 }
 
 void CommandLoopTurn() {

@@ -54,7 +54,6 @@ struct CommandLoopHooks {
   bool (*playing)();
   bool (*recording)();
   uint8_t (*clock_source)();  // 0 internal, 1 MIDI, 2 FSK
-  bool (*punch_on)();         // Punch-in values switched on
   bool (*undo_available)();
   void (*show_help)();        // F1: help on the current topic
   bool (*time_window_click)();  // a mouse event offered to the time window; true if taken
@@ -87,8 +86,9 @@ bool DispatchKey(int key);
 void SetUndoMenuText(const char* name);
 
 // Start-up: the menu colours into menu_bar, the bar on row 0, the View /
-// Tracks check mark; the View entries' handlers switch views. Stops the
-// program with "Not enough memory" when the bar cannot be made.
+// Tracks check mark; the View entries' handlers switch views and moving Now
+// refreshes the current view. Stops the program with "Not enough memory"
+// when the bar cannot be made.
 void InitMenuBar();
 
 // Discards type-ahead, enables the periodic jobs and runs views and

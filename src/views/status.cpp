@@ -160,9 +160,8 @@ void DrawField(uint8_t bit) {
       break;
     }
     case STATUS_PUNCH: {
-      const CommandLoopHooks& h = GetCommandLoopHooks();
       MoveCursor(status_win, 2, 61);
-      Text(h.punch_on && h.punch_on() ? "\x19\x18" : "  ");
+      Text(punch_enabled ? "\x19\x18" : "  ");
       break;
     }
     default:

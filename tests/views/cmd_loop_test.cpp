@@ -290,6 +290,8 @@ TEST_F(CommandLoopTest, SwitchViewClosesOpensAndMovesTheCheckMark) {
   RefreshView();
   RefreshViewForNow();
   EXPECT_EQ(FakeView::log, "cT oE nE ") << "the Event view has no refresh of its own";
+  GotoTime(0);
+  EXPECT_EQ(FakeView::log, "cT oE nE nE ") << "moving Now refreshes the current view";
 
   FakeView::log.clear();
   const int beeps = BeepCount();

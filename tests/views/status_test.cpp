@@ -112,10 +112,10 @@ TEST_F(StatusTest, FileNameRunShuttleAndPunchMarks) {
     EXPECT_EQ(Field(2, 58, 2), s.shown) << int{s.flags};
   }
 
-  state.punch = true;
+  punch_enabled = true;
   RefreshStatus(STATUS_PUNCH);
   EXPECT_EQ(Field(2, 61, 2), "\x19\x18");
-  state.punch = false;
+  punch_enabled = false;
   RefreshStatus(STATUS_PUNCH);
   EXPECT_EQ(Field(2, 61, 2), "  ");
 }

@@ -27,7 +27,6 @@ struct LoopState {
   bool playing = false;
   bool recording = false;
   uint8_t clock = 0;
-  bool punch = false;
   bool undo = false;
 };
 
@@ -41,6 +40,7 @@ class ViewsTest : public ScreenTest {
     ResetAutoShuttle();
     ResetTempoOffsets();
     ResetNow();
+    ResetPunch();
     SetKeySignature(0);
     ASSERT_EQ(InitTrackTable(), 1);
     InitClipboard();
@@ -49,7 +49,7 @@ class ViewsTest : public ScreenTest {
     state = LoopState{};
     SetCommandLoopHooks(CommandLoopHooks{
         [] { return state.playing; }, [] { return state.recording; }, [] { return state.clock; },
-        [] { return state.punch; },   [] { return state.undo; },      nullptr, nullptr});
+        [] { return state.undo; }, nullptr, nullptr});
     current_view = VIEW_TRACKS;
     InitMenuBar();
     ASSERT_EQ(InstallStatusWindow(), 1);
@@ -72,6 +72,8 @@ class ViewsTest : public ScreenTest {
     FreeMeterMap();
     FreeTempoMap();
     SetHelpHook(nullptr);
+    SetViewForNowHook(nullptr);
+    ResetPunch();
     ResetProgramState();
     ScreenTest::TearDown();
   }
