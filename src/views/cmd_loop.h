@@ -43,9 +43,10 @@ void CloseView();
 void RefreshView();
 void RefreshViewForNow();
 
-// Closes the current view and opens `view`; when that fails the old view is
-// opened again and beeps. The View menu's check marks follow. Choosing the
-// current view does nothing.
+// Closes the current view and opens `view`; when that fails (the view says
+// why) the old view is opened again. A view without operations is refused
+// with a beep. The View menu's check marks follow. Choosing the current view
+// does nothing.
 void SwitchView(ViewId view);
 
 // State read by the menu rules and the routing that other modules own. A
@@ -55,7 +56,7 @@ struct CommandLoopHooks {
   bool (*recording)();
   uint8_t (*clock_source)();  // 0 internal, 1 MIDI, 2 FSK
   bool (*undo_available)();
-  void (*show_help)();        // F1: help on the current topic
+  void (*show_help)();        // F1: help on the current topic (the help system)
   bool (*time_window_click)();  // a mouse event offered to the time window; true if taken
 };
 void SetCommandLoopHooks(const CommandLoopHooks& hooks);
