@@ -92,6 +92,44 @@ TEST_F(MenuTest, HotLettersAreInTheirLabelsAndDistinctWithinEachMenu) {
   }
 }
 
+// The KeyCode a key label names, worked out from the label's words.
+int KeyOfLabel(const std::string& label) {
+  const struct {
+    const char* prefix;
+    KeyCode (*f)(int);
+  } fkeys[] = {{"F", KeyF}, {"Ctrl-F", KeyCtrlF}, {"Alt-F", KeyAltF}, {"Sh-F", KeyShiftF}};
+  for (const auto& f : fkeys) {
+    const std::string p = f.prefix;
+    if (label.rfind(p, 0) == 0 && label.size() > p.size() && std::isdigit(label[p.size()])) {
+      return f.f(std::stoi(label.substr(p.size())));
+    }
+  }
+  const struct {
+    const char* label;
+    int key;
+  } named[] = {{"Ctrl-Home", KEY_CTRL_HOME}, {"Ctrl-End", KEY_CTRL_END}, {"Ctrl-PgUp", KEY_CTRL_PGUP},
+               {"Ctrl-PgDn", KEY_CTRL_PGDN}, {"Ctrl-W", 'W' - '@'}};
+  for (const auto& n : named) {
+    if (label == n.label) return n.key;
+  }
+  if (label.size() == 1) return label[0];
+  return -2;
+}
+
+TEST_F(MenuTest, AcceleratorsAreTheKeysTheirLabelsName) {
+  int count = 0;
+  for (int m = 0; m < MENU_COUNT; ++m) {
+    const Menu& menu = menu_bar.menus[m];
+    for (int i = 0; i < menu.item_count; ++i) {
+      const MenuItem& it = menu.items[i];
+      if (it.key_code == NO_KEY) continue;
+      EXPECT_EQ(it.key_code, KeyOfLabel(it.key_label)) << menu.title << " / " << it.label;
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 37);
+}
+
 // Box corners on the terminal: top-left at (1, left), size rows x cols.
 void ExpectBox(const FakeTerminal& term, int left, int rows, int cols) {
   EXPECT_EQ(term.Char(1, left), 218);
