@@ -7,7 +7,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "platform/report.h"
 #include "screen/display.h"
 #include "screen/screen_fixture.h"
 #include "ui/help_topic.h"
@@ -199,6 +201,24 @@ TEST_F(MenuTest, BoxNearTheRightEdgeIsShiftedLeft) {
   Escape();
   EXPECT_EQ(PullDown(bar, 0, false), -1);
   EXPECT_TRUE(checked);
+}
+
+TEST_F(MenuTest, ABoxWithoutMemoryIsAnInternalErrorAndLeavesTheMenus) {
+  std::vector<Window*> hog;
+  for (int rows : {25, 5, 1}) {
+    while (Window* w = NewWindow(rows, rows == 1 ? 1 : 80, 0, 0)) hog.push_back(w);
+  }
+  static std::string reported;
+  reported.clear();
+  SetInternalErrorHook([](const char* module, int, const char* message) {
+    reported = std::string(module) + ": " + message;
+  });
+  Escape();  // ends the menu should a box be made after all
+  EXPECT_EQ(PullDown(menu_bar, MENU_FILE, false), -1);
+  SetInternalErrorHook(nullptr);
+  for (Window* w : hog) DeleteWindow(w);
+  EXPECT_EQ(reported, "pulldown: Out of window memory");
+  EXPECT_EQ(HelpTopicDepth(), 0);
 }
 
 TEST_F(MenuTest, LeftAndRightWrapAroundTheBar) {
