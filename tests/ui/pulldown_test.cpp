@@ -184,6 +184,32 @@ TEST_F(MenuTest, BoxGeometryDialogMarksKeyLabelsChecksAndHotColours) {
   EXPECT_EQ(term.Char(1, 2), ' ') << "the box is gone after the menu closes";
 }
 
+TEST_F(MenuTest, EveryBoxHasTheSizeOfItsLongestLabelAndKeyLabel) {
+  struct Box {
+    int menu;
+    int left, rows, cols;  // cols: longest label with "..." + longest key label + 6
+  };
+  static const Box boxes[] = {{MENU_FILE, 2, 14, 16},     {MENU_REALTIME, 8, 15, 31}, {MENU_MARK, 18, 12, 30},
+               {MENU_GOTO, 24, 13, 31},    {MENU_EDIT, 30, 17, 34},    {MENU_TRACK, 36, 17, 27},
+               {MENU_VIEW, 43, 11, 32},    {MENU_SETTINGS, 49, 17, 29}};
+  static MenuTest* self = nullptr;
+  static const Box* expected = nullptr;
+  static int seen = 0;
+  self = this;
+  seen = 0;
+  SetHelpHook([] {
+    ExpectBox(self->Term(), expected->left, expected->rows, expected->cols);
+    ++seen;
+  });
+  for (const auto& b : boxes) {
+    expected = &b;
+    Keys({F1});
+    Escape();
+    EXPECT_EQ(PullDown(menu_bar, b.menu, false), -1);
+  }
+  EXPECT_EQ(seen, 8);
+}
+
 TEST_F(MenuTest, BoxNearTheRightEdgeIsShiftedLeft) {
   MenuItem items[] = {{"ABCDEFGHIJKLMNOP", 0, "F12", 0x186, 0, nullptr, 1}};
   Menu menus[] = {{"Wide", items, 1, 60}};
