@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/progstate.h"
+#include "platform/term/keycodes.h"
 #include "song/ownstring.h"
 #include "song/status_hook.h"
 #include "song/values.h"
@@ -14,19 +15,6 @@ namespace quav {
 TrackViewState track_view;
 
 namespace {
-
-// KeyCodes of the view's keys.
-constexpr int KEY_ENTER_CODE = 0x0D;
-constexpr int KEY_HOME_CODE = 0x147;
-constexpr int KEY_UP_CODE = 0x148;
-constexpr int KEY_PGUP_CODE = 0x149;
-constexpr int KEY_LEFT_CODE = 0x14B;
-constexpr int KEY_RIGHT_CODE = 0x14D;
-constexpr int KEY_END_CODE = 0x14F;
-constexpr int KEY_DOWN_CODE = 0x150;
-constexpr int KEY_PGDN_CODE = 0x151;
-constexpr int KEY_ALT_Z_CODE = 0x12C;
-constexpr int KEY_CTRL_Z_CODE = 0x1A;
 
 constexpr TrackCellPlace PLACES[TRACK_VIEW_COLUMNS] = {
     {1, 3}, {5, 15}, {21, 15}, {37, 4}, {42, 4}, {47, 4}, {52, 4}, {57, 6}, {65, 2}, {67, 2},
@@ -144,7 +132,7 @@ CellResult StepFlag(int t, int column, int key) {
   const uint8_t bit = column == COL_STAT ? TRACK_MUTED : TRACK_LOOP;
   // "+" means playing for Stat but looping for Loop.
   const bool plus_sets = column == COL_LOOP;
-  if (key == KEY_ENTER_CODE) {
+  if (key == KEY_ENTER) {
     tr.flags ^= bit;
   } else if (key == '+' || key == '-') {
     const bool set = (key == '+') == plus_sets;
@@ -202,7 +190,7 @@ int TrackViewKey(int key, bool space_selects_key, TrackViewChange* change) {
   change->old_track = current_track;
   unsigned draw = 0;
   switch (key) {
-    case KEY_UP_CODE:
+    case KEY_UP:
       if (current_track > 0) {
         if (v.cursor_row > 0) {
           --v.cursor_row;
@@ -213,7 +201,7 @@ int TrackViewKey(int key, bool space_selects_key, TrackViewChange* change) {
         }
       }
       break;
-    case KEY_DOWN_CODE:
+    case KEY_DOWN:
       if (current_track < TRACK_COUNT - 1) {
         if (v.cursor_row < TRACK_VIEW_ROWS - 1) {
           ++v.cursor_row;
@@ -224,13 +212,13 @@ int TrackViewKey(int key, bool space_selects_key, TrackViewChange* change) {
         }
       }
       break;
-    case KEY_ALT_Z_CODE:
+    case TV_KEY_LINE_BACK:
       draw = ScrollBack();
       break;
-    case KEY_CTRL_Z_CODE:
+    case TV_KEY_LINE_FORWARD:
       draw = ScrollForward();
       break;
-    case KEY_PGUP_CODE:
+    case KEY_PGUP:
       if (v.top_track < TRACK_VIEW_ROWS) {
         draw = Home();
       } else {
@@ -239,7 +227,7 @@ int TrackViewKey(int key, bool space_selects_key, TrackViewChange* change) {
         draw = TV_DRAW_ALL | TV_SET_BAR;
       }
       break;
-    case KEY_PGDN_CODE:
+    case KEY_PGDN:
       if (current_track >= TRACK_VIEW_LAST_TOP) {
         draw = End();
       } else {
@@ -248,19 +236,19 @@ int TrackViewKey(int key, bool space_selects_key, TrackViewChange* change) {
         draw = TV_DRAW_ALL | TV_SET_BAR;
       }
       break;
-    case KEY_HOME_CODE:
+    case KEY_HOME:
       draw = Home();
       break;
-    case KEY_END_CODE:
+    case KEY_END:
       draw = End();
       break;
-    case KEY_LEFT_CODE:
+    case KEY_LEFT:
       if (v.cursor_column > 0) {
         --v.cursor_column;
         draw = TV_DRAW_CELL;
       }
       break;
-    case KEY_RIGHT_CODE:
+    case KEY_RIGHT:
       if (v.cursor_column < TRACK_VIEW_COLUMNS - 1) {
         ++v.cursor_column;
         draw = TV_DRAW_CELL;
@@ -306,7 +294,7 @@ CellResult StepTrackCell(int t, int column, int key, bool busy) {
     case COL_NUM:
     case COL_NAME:
     case COL_NAME2:
-      return key == KEY_ENTER_CODE ? CELL_ENTRY : CELL_NOTHING;
+      return key == KEY_ENTER ? CELL_ENTRY : CELL_NOTHING;
     case COL_STAT:
       if (tr.flags & TRACK_ARCHIVED) return CELL_REFUSED;
       return StepFlag(t, column, key);
@@ -321,7 +309,7 @@ CellResult StepTrackCell(int t, int column, int key, bool busy) {
     case COL_VEL:
     case COL_CHANNEL:
     case COL_OFFSET:
-      if (key == KEY_ENTER_CODE) return busy && column == COL_OFFSET ? CELL_REFUSED : CELL_ENTRY;
+      if (key == KEY_ENTER) return busy && column == COL_OFFSET ? CELL_REFUSED : CELL_ENTRY;
       return StepNumber(t, column, key, busy);
     default:
       return CELL_NOTHING;

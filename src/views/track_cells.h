@@ -71,6 +71,10 @@ extern TrackViewState track_view;
 // is on the window, else the window moves as going to that track does.
 void SyncTrackCursor();
 
+// The one-line scroll keys: Alt-Z back, Ctrl-Z forward.
+constexpr int TV_KEY_LINE_BACK = 0x12C;
+constexpr int TV_KEY_LINE_FORWARD = 0x1A;
+
 // What a key asks to be redrawn.
 constexpr unsigned TV_DRAW_CELL = 0x01;       // only the cell highlight moved
 constexpr unsigned TV_DRAW_ROWS = 0x02;       // rows of old_track and current_track
@@ -78,7 +82,6 @@ constexpr unsigned TV_SCROLL_DOWN = 0x04;     // contents one row down, new top 
 constexpr unsigned TV_SCROLL_UP = 0x08;       // contents one row up, new bottom row
 constexpr unsigned TV_DRAW_ALL = 0x10;        // every row
 constexpr unsigned TV_SET_BAR = 0x20;         // scroll bar position = top_track
-constexpr unsigned TV_BEEP = 0x40;            // refused
 
 struct TrackViewChange {
   unsigned draw = 0;
