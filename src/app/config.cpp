@@ -13,7 +13,7 @@ namespace {
 constexpr uint16_t DEFAULT_PORT = 0x330;
 constexpr uint8_t DEFAULT_IRQ = 2;
 
-constexpr ConfigColors DEFAULT_COLORS[CONFIG_COLOR_SETS] = {
+constexpr ColorSet DEFAULT_COLORS[CONFIG_COLOR_SETS] = {
     {9, 7, 0}, {9, 7, 0}, {15, 7, 0}, {0, 0, 7}, {0, 0, 3}, {9, 7, 0}, {0, 0, 4}, {9, 7, 0},
 };
 
@@ -46,6 +46,10 @@ Config DefaultConfig() {
 
 const char* ConfigColorSetName(int set) {
   return set >= 0 && set < CONFIG_COLOR_SETS ? SET_NAMES[set] : "";
+}
+
+void ApplyConfigColors() {
+  for (int i = 0; i < CONFIG_COLOR_SETS; ++i) screen_colors[i] = config.screen_colors[i];
 }
 
 int DecodeConfig(const uint8_t* data, size_t len, Config* cfg) {

@@ -18,37 +18,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ui/colors.h"
+
 namespace quav {
 
 constexpr const char* CONFIG_FILE_NAME = "QUAVERLY.INI";
 constexpr size_t CONFIG_FILE_BYTES = 97;
 constexpr size_t CONFIG_DIR_BYTES = 66;  // 65 characters and the NUL
-constexpr int CONFIG_COLOR_SETS = 8;
+constexpr int CONFIG_COLOR_SETS = COLOR_SET_COUNT;  // in ColorSetIndex order
 constexpr int CONFIG_SWITCH_SELECTORS = 4;
-
-// Colour set numbers: which screen area each set paints.
-enum ConfigColorSet : int {
-  CONFIG_COLORS_MENU = 0,      // "Pull-down menus"
-  CONFIG_COLORS_DIALOG = 1,    // "Dialog boxes"
-  CONFIG_COLORS_VIEW = 2,      // "Track/Event Views"
-  CONFIG_COLORS_POSITION = 3,  // "Position window"
-  CONFIG_COLORS_FRAME = 4,     // "Main Frame"
-  CONFIG_COLORS_STATUS = 5,    // "Status line"
-  CONFIG_COLORS_ERROR = 6,     // "Error box"
-  CONFIG_COLORS_HELP = 7,      // "Help window"
-};
-
-struct ConfigColors {
-  uint8_t hot;  // highlighted foreground, 0-15
-  uint8_t fg;   // normal foreground, 0-15
-  uint8_t bg;   // background, 0-7
-};
 
 struct Config {
   uint16_t mpu_port;
   uint8_t mpu_irq;
   char default_dir[CONFIG_DIR_BYTES];
-  ConfigColors screen_colors[CONFIG_COLOR_SETS];
+  ColorSet screen_colors[CONFIG_COLOR_SETS];
   uint8_t switch_selectors[CONFIG_SWITCH_SELECTORS];
 };
 
@@ -59,6 +43,9 @@ extern Config config;
 Config DefaultConfig();
 // The name shown for a colour set on the setup screen.
 const char* ConfigColorSetName(int set);
+// Puts the record's colours into the table the windows are drawn with
+// (ui/colors.h): at start-up after ReadConfig, and after the setup screen.
+void ApplyConfigColors();
 
 // File image <-> record. DecodeConfig reads whole fields from the first len
 // bytes over *cfg and returns 1 when all five were there, 0 when the data

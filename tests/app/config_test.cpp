@@ -33,8 +33,8 @@ class ConfigTest : public ::testing::Test {
     c.mpu_port = 0x300;
     c.mpu_irq = 5;
     std::strcpy(c.default_dir, "/home/music/songs");
-    c.screen_colors[CONFIG_COLORS_VIEW] = {14, 3, 1};
-    c.screen_colors[CONFIG_COLORS_HELP] = {0, 15, 7};
+    c.screen_colors[COLORS_VIEW] = {14, 3, 1};
+    c.screen_colors[COLORS_HELP] = {0, 15, 7};
     for (int i = 0; i < CONFIG_SWITCH_SELECTORS; ++i) c.switch_selectors[i] = static_cast<uint8_t>(3 - i);
     return c;
   }
@@ -57,7 +57,7 @@ TEST_F(ConfigTest, DefaultsAreTheBuiltInInstallation) {
   EXPECT_EQ(c.mpu_port, 0x330);
   EXPECT_EQ(c.mpu_irq, 2);
   EXPECT_STREQ(c.default_dir, "");
-  const ConfigColors expect[CONFIG_COLOR_SETS] = {{9, 7, 0}, {9, 7, 0}, {15, 7, 0}, {0, 0, 7},
+  const ColorSet expect[CONFIG_COLOR_SETS] = {{9, 7, 0}, {9, 7, 0}, {15, 7, 0}, {0, 0, 7},
                                                   {0, 0, 3}, {9, 7, 0}, {0, 0, 4}, {9, 7, 0}};
   for (int i = 0; i < CONFIG_COLOR_SETS; ++i) {
     EXPECT_EQ(c.screen_colors[i].hot, expect[i].hot) << i;
@@ -65,7 +65,17 @@ TEST_F(ConfigTest, DefaultsAreTheBuiltInInstallation) {
     EXPECT_EQ(c.screen_colors[i].bg, expect[i].bg) << i;
   }
   for (int i = 0; i < CONFIG_SWITCH_SELECTORS; ++i) EXPECT_EQ(c.switch_selectors[i], i);
-  EXPECT_STREQ(ConfigColorSetName(CONFIG_COLORS_VIEW), "Track/Event Views");
+  EXPECT_STREQ(ConfigColorSetName(COLORS_VIEW), "Track/Event Views");
+}
+
+TEST_F(ConfigTest, ColoursReadReachTheWindowsTable) {
+  config = Sample();
+  ApplyConfigColors();
+  EXPECT_EQ(screen_colors[COLORS_VIEW].hot, 14);
+  EXPECT_EQ(screen_colors[COLORS_VIEW].bg, 1);
+  config = DefaultConfig();
+  ApplyConfigColors();
+  EXPECT_EQ(screen_colors[COLORS_VIEW].hot, 15);
 }
 
 TEST_F(ConfigTest, FileLayoutIsLittleEndianInFieldOrder) {
@@ -132,7 +142,7 @@ TEST_F(ConfigTest, ShortFileKeepsWholeFieldsReadAndReports) {
     EXPECT_EQ(config.mpu_port, cut.port ? 0x300 : 0x330) << cut.bytes;
     EXPECT_EQ(config.mpu_irq, cut.irq ? 5 : 2) << cut.bytes;
     EXPECT_STREQ(config.default_dir, cut.dir ? "/home/music/songs" : "") << cut.bytes;
-    EXPECT_EQ(config.screen_colors[CONFIG_COLORS_VIEW].hot, cut.colors ? 14 : 15) << cut.bytes;
+    EXPECT_EQ(config.screen_colors[COLORS_VIEW].hot, cut.colors ? 14 : 15) << cut.bytes;
     EXPECT_EQ(config.switch_selectors[0], 0) << cut.bytes;
   }
   EXPECT_EQ(waits, 6);
