@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/program_steps.h"
 #include "app/screen_startup.h"
 #include "app/mpu_startup.h"
 #include "app/song_setup.h"
@@ -114,6 +115,7 @@ void RunStartup(StartupContext& ctx) {
 void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
   InstallScreenSteps();
+  InstallProgramSteps();
   InstallMpuSteps();
   StartupContext ctx;
   ctx.argc = argc;
