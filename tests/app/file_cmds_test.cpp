@@ -87,9 +87,9 @@ class FileCommandsTest : public ScreenTest {
 };
 
 TEST_F(FileCommandsTest, NothingChangedMeansNoQuestion) {
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   EXPECT_EQ(SaveChangesPrompt(), 1);
-  EXPECT_EQ(BeepCount(), bells);
+  EXPECT_EQ(term.Bells(), bells);
   EXPECT_EQ(seen, "");
 }
 
@@ -107,11 +107,11 @@ TEST_F(FileCommandsTest, TheAnswersToTheSaveQuestion) {
     SetString(&tracks[0].name, c.keys);  // a change that a save would keep
     work_changed = true;
     seen.clear();
-    const int bells = BeepCount();
+    const int bells = term.Bells();
     Answer(c.keys);
     EXPECT_EQ(SaveChangesPrompt(), c.result) << c.keys;
     EXPECT_NE(seen.find("Work has changed since last saved.  Save it now?"), std::string::npos);
-    EXPECT_EQ(BeepCount() - bells, 2);
+    EXPECT_EQ(term.Bells() - bells, 2);
     EXPECT_EQ(ReadAll(work_file_name) != before, c.saved) << c.keys;
     EXPECT_EQ(work_changed, !c.saved) << c.keys;
   }

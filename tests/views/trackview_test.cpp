@@ -173,13 +173,13 @@ TEST_F(TrackViewTest, StepKeysAndEntryOnNumericCells) {
 TEST_F(TrackViewTest, WhilePlayingPortAndLoweringOffsetBeep) {
   fake_playing = true;
   for (int i = 0; i < 7; ++i) Run(RIGHT);  // Offset
-  const int bells = BeepCount();
+  const int bells = term.Bells();
   Run("-[\r]");
-  EXPECT_EQ(BeepCount() - bells, 3);
+  EXPECT_EQ(term.Bells() - bells, 3);
   EXPECT_EQ(tracks[0].offset, 10);
   Run(RIGHT);  // Pt
   Run("+");
-  EXPECT_EQ(BeepCount() - bells, 4);
+  EXPECT_EQ(term.Bells() - bells, 4);
   EXPECT_EQ(tracks[0].port, 0);
 }
 
