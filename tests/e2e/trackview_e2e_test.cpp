@@ -12,8 +12,9 @@ namespace quav::e2e {
 namespace {
 
 // Runs the program in dir, then reports how it ended.
-std::string Command(const std::string& dir) {
-  return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly; echo EXITED=$?; sleep 30'";
+std::string Command(const std::string& dir, const std::string& args = "") {
+  return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly " + args +
+         "; echo EXITED=$?; sleep 30'";
 }
 
 // The row of the pane that holds text, or "".
@@ -77,6 +78,25 @@ TEST(TrackViewE2e, StartMoveNameSelectAndQuit) {
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("Work has changed since last saved.  Save it now?")) << t.Screen();
   t.SendKeys("n");
+  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+}
+
+TEST(TrackViewE2e, AWorkFileNamedOnTheCommandLineIsLoadedAtTheEnd) {
+  TempDir dir(false);
+  ASSERT_TRUE(dir.ok());
+  TmuxSession t(Command(dir.path(), "SONG"));
+  ASSERT_TRUE(t.started()) << "tmux did not start";
+  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+  t.SendKeys("x");
+  // There is no SONG.WRK: the load reports it over the opened Track view.
+  ASSERT_TRUE(t.WaitFor("Cannot open file", 15000)) << t.Screen();
+  EXPECT_NE(t.Screen().find("SONG.WRK"), std::string::npos) << t.Screen();
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor("<NoName>")) << t.Screen();
+  t.SendKeys("M-f");
+  ASSERT_TRUE(t.WaitFor("Save As...")) << t.Screen();
+  t.SendKeys("Up");
+  t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 
