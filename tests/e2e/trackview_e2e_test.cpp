@@ -2,7 +2,9 @@
 // key and by mouse, moving, naming and selecting a track, and File / Quit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/temp_dir.h"
@@ -92,7 +94,13 @@ TEST(TrackViewE2e, AWorkFileNamedOnTheCommandLineIsLoadedAtTheEnd) {
   ASSERT_TRUE(t.WaitFor("Cannot open file", 15000)) << t.Screen();
   EXPECT_NE(t.Screen().find("SONG.WRK"), std::string::npos) << t.Screen();
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("<NoName>")) << t.Screen();
+  // Keys typed before the command loop starts are thrown away: wait until
+  // the box has gone and the loop has had time to begin.
+  for (int i = 0; i < 100 && t.Screen().find("Cannot open file") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(t.Screen().find("Cannot open file"), std::string::npos) << t.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(t.Screen().find("<NoName>"), std::string::npos) << t.Screen();
   t.SendKeys("M-f");
   ASSERT_TRUE(t.WaitFor("Save As...")) << t.Screen();
   t.SendKeys("Up");
