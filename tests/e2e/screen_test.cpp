@@ -24,10 +24,16 @@ std::string Command(const std::string& args = "") {
 
 // Once start-up has reached the command loop (the Track view shows), File /
 // Quit ends the program; nothing has changed, so no question is asked.
+// Alt-F is repeated until the menu shows: keys typed before the loop starts
+// are thrown away with the rest of the type-ahead.
 void QuitFromTrackView(TmuxSession& t) {
   ASSERT_TRUE(t.WaitFor(" Num Name ", 15000)) << t.Screen();
-  t.SendKeys("M-f");
-  ASSERT_TRUE(t.WaitFor("Save As...")) << t.Screen();
+  bool open = false;
+  for (int i = 0; i < 10 && !open; ++i) {
+    t.SendKeys("M-f");
+    open = t.WaitFor("Save As...", 1000);
+  }
+  ASSERT_TRUE(open) << t.Screen();
   t.SendKeys("Up");
   t.SendKeys("Enter");
 }

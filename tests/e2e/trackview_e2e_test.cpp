@@ -2,9 +2,7 @@
 // key and by mouse, moving, naming and selecting a track, and File / Quit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/temp_dir.h"
@@ -17,6 +15,16 @@ namespace {
 std::string Command(const std::string& dir, const std::string& args = "") {
   return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly " + args +
          "; echo EXITED=$?; sleep 30'";
+}
+
+// Alt-F until the File menu shows: keys typed before the command loop
+// starts are thrown away with the rest of the type-ahead.
+bool OpenFileMenu(TmuxSession& t) {
+  for (int i = 0; i < 10; ++i) {
+    t.SendKeys("M-f");
+    if (t.WaitFor("Save As...", 1000)) return true;
+  }
+  return false;
 }
 
 // The row of the pane that holds text, or "".
@@ -48,8 +56,7 @@ TEST(TrackViewE2e, StartMoveNameSelectAndQuit) {
   EXPECT_NE(rows[2].find("\u2192  1"), std::string::npos) << rows[2];
 
   // File by Alt-F and by a click on its title.
-  t.SendKeys("M-f");
-  ASSERT_TRUE(t.WaitFor("Save As...")) << t.Screen();
+  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
   t.SendKeys("Escape");
   ASSERT_TRUE(t.WaitFor("  1 ---------------")) << t.Screen();
   EXPECT_EQ(RowWith(t, "Save As..."), "");
@@ -94,15 +101,9 @@ TEST(TrackViewE2e, AWorkFileNamedOnTheCommandLineIsLoadedAtTheEnd) {
   ASSERT_TRUE(t.WaitFor("Cannot open file", 15000)) << t.Screen();
   EXPECT_NE(t.Screen().find("SONG.WRK"), std::string::npos) << t.Screen();
   t.SendKeys("Enter");
-  // Keys typed before the command loop starts are thrown away: wait until
-  // the box has gone and the loop has had time to begin.
-  for (int i = 0; i < 100 && t.Screen().find("Cannot open file") != std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
   EXPECT_EQ(t.Screen().find("Cannot open file"), std::string::npos) << t.Screen();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_NE(t.Screen().find("<NoName>"), std::string::npos) << t.Screen();
-  t.SendKeys("M-f");
-  ASSERT_TRUE(t.WaitFor("Save As...")) << t.Screen();
   t.SendKeys("Up");
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
