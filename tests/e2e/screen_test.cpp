@@ -22,22 +22,6 @@ std::string Command(const std::string& args = "") {
          "sleep 30'";
 }
 
-// Once start-up has reached the command loop (the Track view shows), File /
-// Quit ends the program; nothing has changed, so no question is asked.
-// Alt-F is repeated until the menu shows: keys typed before the loop starts
-// are thrown away with the rest of the type-ahead.
-void QuitFromTrackView(TmuxSession& t) {
-  ASSERT_TRUE(t.WaitFor(" Num Name ", 15000)) << t.Screen();
-  bool open = false;
-  for (int i = 0; i < 10 && !open; ++i) {
-    t.SendKeys("M-f");
-    open = t.WaitFor("Save As...", 1000);
-  }
-  ASSERT_TRUE(open) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-}
-
 TEST(Terminal, SignOnScreensKeyPauseAndRestore) {
   TmuxSession t(Command("-M"));
   ASSERT_TRUE(t.started()) << "tmux did not start";
@@ -48,7 +32,7 @@ TEST(Terminal, SignOnScreensKeyPauseAndRestore) {
   t.SendKeys("x");
   ASSERT_TRUE(t.WaitFor("Quaverly Release 2")) << t.Screen();
   EXPECT_TRUE(t.WaitFor("Please wait...")) << t.Screen();
-  QuitFromTrackView(t);
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   EXPECT_TRUE(t.WaitFor("\nicanon\n")) << t.Screen();
   std::string screen = t.Screen();
@@ -67,7 +51,7 @@ TEST(Terminal, MouseReportsAreNotKeysAndMouseIsSwitchedOnAndOff) {
   t.SendLiteral("\x1b[<0;10;5M\x1b[<0;10;5m");
   EXPECT_FALSE(t.WaitFor("Quaverly Release 2", 700)) << "a click is not the key the first screen waits for";
   t.SendKeys("Enter");
-  QuitFromTrackView(t);
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
   EXPECT_EQ(t.Format("#{mouse_sgr_flag}"), "0");
@@ -96,7 +80,7 @@ TEST(Terminal, StopRestoresAndContinueRepaints) {
   EXPECT_TRUE(WaitForFormat(t, "#{alternate_on}", "1"));
   EXPECT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << "continued: the screen is sent again\n" << t.Screen();
   t.SendKeys("x");
-  QuitFromTrackView(t);
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 
@@ -108,7 +92,7 @@ TEST(Terminal, TooSmallTerminalGetsAMessageThenTheScreen) {
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
   t.SendKeys("Escape");
-  QuitFromTrackView(t);
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 

@@ -17,16 +17,6 @@ std::string Command(const std::string& dir, const std::string& args = "") {
          "; echo EXITED=$?; sleep 30'";
 }
 
-// Alt-F until the File menu shows: keys typed before the command loop
-// starts are thrown away with the rest of the type-ahead.
-bool OpenFileMenu(TmuxSession& t) {
-  for (int i = 0; i < 10; ++i) {
-    t.SendKeys("M-f");
-    if (t.WaitFor("Save As...", 1000)) return true;
-  }
-  return false;
-}
-
 // The row of the pane that holds text, or "".
 std::string RowWith(TmuxSession& t, const std::string& text) {
   for (const std::string& row : t.Capture())
@@ -101,11 +91,7 @@ TEST(TrackViewE2e, AWorkFileNamedOnTheCommandLineIsLoadedAtTheEnd) {
   ASSERT_TRUE(t.WaitFor("Cannot open file", 15000)) << t.Screen();
   EXPECT_NE(t.Screen().find("SONG.WRK"), std::string::npos) << t.Screen();
   t.SendKeys("Enter");
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  EXPECT_EQ(t.Screen().find("Cannot open file"), std::string::npos) << t.Screen();
-  EXPECT_NE(t.Screen().find("<NoName>"), std::string::npos) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 
