@@ -6,6 +6,7 @@
 #include "app/screen_startup.h"
 #include "app/mpu_startup.h"
 #include "app/song_setup.h"
+#include "app/ui_startup.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
@@ -115,6 +116,7 @@ void RunStartup(StartupContext& ctx) {
 void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
   InstallScreenSteps();
+  InstallUiSteps();
   InstallProgramSteps();
   InstallMpuSteps();
   StartupContext ctx;
