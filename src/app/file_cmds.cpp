@@ -27,14 +27,6 @@ std::string work_file_name;
 
 namespace {
 
-// The redraws after a song arrived or was emptied.
-void ShowNewSong() {
-  RefreshView();
-  RedrawMarkers();
-  RefreshStatusNoUpdate(STATUS_ALL);
-  RefreshStatus(STATUS_FILE);
-}
-
 void SaveMenuCommand() { SaveCommand(); }
 
 }  // namespace
@@ -84,17 +76,17 @@ int LoadCommand(const char* name) {
       const WorkFileReport report = LoadErrorReport(r);
       ShowError(report.line1, report.line2);
       // Also when the error came before the song was touched: a failed load
-      // always ends with the empty song and no name.
-      ResetSong();
+      // always ends with the empty song and no name (the reset redraws).
       work_file_name.clear();
-      ShowNewSong();
+      ResetSong();
       return 0;
     }
   }
-  RecountSelected();
-  ComputeSongEnd();
-  ShowNewSong();
-  work_changed = false;
+  // The reader recounted the selection, found the song end and cleared
+  // work_changed.
+  RefreshView();
+  RedrawMarkers();
+  RefreshStatusNoUpdate(STATUS_ALL);
   RefreshStatus(STATUS_FILE);
   chase_needed = true;
   RedrawScreen();
@@ -126,8 +118,7 @@ int SaveCommand() {
     ShowError(report.line1, report.line2);
     return 0;
   }
-  work_changed = false;
-  RefreshStatus(STATUS_FILE);
+  RefreshStatus(STATUS_FILE);  // the save cleared work_changed
   return 1;
 }
 
