@@ -29,6 +29,12 @@ namespace {
 
 void SaveMenuCommand() { SaveCommand(); }
 
+// The periodic auto-save writes where Save does; a song without a name has
+// nowhere to go and is left alone.
+void AutoSave() {
+  if (!work_file_name.empty()) SaveCommand();
+}
+
 }  // namespace
 
 int SaveChangesPrompt() {
@@ -152,6 +158,14 @@ void InstallFileCommands() {
   file_hooks.refresh_view = RefreshView;
   file_hooks.redraw_markers = RedrawMarkers;
   file_hooks.update_screen = [] { RedrawScreen(); };
+  AutoSaveHooks autosave{};
+  autosave.recording = [] {
+    const CommandLoopHooks& h = GetCommandLoopHooks();
+    return h.recording && h.recording();
+  };
+  autosave.work_changed = [] { return work_changed; };
+  autosave.save = AutoSave;
+  SetAutoSaveHooks(autosave);
 }
 
 }  // namespace quav

@@ -45,7 +45,8 @@ int CheckDiskSpace(const char* path);
 int ChangeToDefaultDirectory(const char* setting);
 
 // Start-up: File / New, Save and Quit into the menu, the file name into the
-// status line, and the work-file layer's redraw hooks.
+// status line, the work-file layer's redraw hooks, and the periodic
+// auto-save (to the current name; an unnamed song is not auto-saved).
 void InstallFileCommands();
 
 }  // namespace quav

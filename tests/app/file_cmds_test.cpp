@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/file_cmds.h"
+#include "files/file_hooks.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "midi/timer.h"
@@ -49,6 +50,9 @@ class FileCommandsTest : public ScreenTest {
     EXPECT_EQ(HelpTopicDepth(), 0);
     EnablePeriodicJobs(false);
     SetPeriodicHook(JOB_NOW_DISPLAY, nullptr);
+    SetAutoSaveInterval(0);
+    SetAutoSaveHooks(AutoSaveHooks{});
+    file_hooks = FileHooks{};
     // The song's blocks go with the heap; nothing may point into it after.
     ClearTrackTable();
     FreeTempoMap();
@@ -206,6 +210,23 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheChangedMark) {
   EXPECT_NE(seen.find("Cannot save file"), std::string::npos);
   EXPECT_EQ(ReadAll(disk.Path("KEEP.WRK")), before);
   EXPECT_TRUE(work_changed);
+}
+
+TEST_F(FileCommandsTest, AutoSaveWritesTheNamedSongOnly) {
+  InstallFileCommands();
+  SetAutoSaveInterval(1);
+  const std::string path = disk.Path("AUTO.WRK");
+  work_changed = true;
+  RunPeriodicJobs();  // arms the interval
+  term.AdvanceMs(61000);
+  RunPeriodicJobs();  // no name: nothing written
+  EXPECT_FALSE(DosExists(path.c_str()));
+  EXPECT_TRUE(work_changed);
+  work_file_name = path;
+  term.AdvanceMs(61000);
+  RunPeriodicJobs();
+  EXPECT_TRUE(DosExists(path.c_str()));
+  EXPECT_FALSE(work_changed);
 }
 
 TEST_F(FileCommandsTest, QuitWithNothingChangedEndsWithCodeZero) {
