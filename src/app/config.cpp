@@ -6,6 +6,8 @@
 #include "app/support_file.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "screen/keyboard.h"
+#include "screen/window.h"
 
 namespace quav {
 namespace {
@@ -117,6 +119,15 @@ int ReadConfig(void (*wait_key)()) {
   ConsoleOut("Error reading QUAVERLY.INI.  Press a key...\a");
   if (wait_key) wait_key();
   return CONFIG_SHORT;
+}
+
+void ReportConfigWriteError() {
+  Window* root = RootWindow();
+  if (!root) return;
+  ClearWindow(root);
+  PutString(root, "Error writing QUAVERLY.INI.  Press a key...");
+  RefreshWindow(root);
+  WaitKey();
 }
 
 int WriteConfig(void (*report_write_error)()) {

@@ -63,11 +63,16 @@ constexpr int CONFIG_SHORT = -1;    // cut short: the message was printed, see a
 // standard output and calls wait_key (when given) before returning.
 int ReadConfig(void (*wait_key)() = nullptr);
 
+// The report of a failed write: the whole screen cleared, "Error writing
+// QUAVERLY.INI.  Press a key..." and a wait for a key (nothing before the
+// screen exists).
+//
 // Writes `config` to the QUAVERLY.INI the search finds, or to one in the
 // current directory. The new contents are written beside the old file and
 // renamed over it once complete, so a failed write leaves the old settings.
 // 1 written; 0 not created (silently) or a write failed (report_write_error
 // is called, when given, to tell the user).
-int WriteConfig(void (*report_write_error)() = nullptr);
+void ReportConfigWriteError();
+int WriteConfig(void (*report_write_error)() = ReportConfigWriteError);
 
 }  // namespace quav

@@ -180,5 +180,15 @@ TEST_F(ConfigTest, WriteThatCannotCreateIsSilentAndLeavesNoFile) {
   EXPECT_FALSE(DosExists(disk.Path("QUAVERLY.INI").c_str()));
 }
 
+TEST_F(ConfigTest, WriteThatCannotCompleteIsReportedAndLeavesNothingBeside) {
+  // A directory in the way of the final rename.
+  ASSERT_TRUE(disk.MakeDir("QUAVERLY.INI"));
+  static int reports;
+  reports = 0;
+  EXPECT_EQ(WriteConfig([] { ++reports; }), 0);
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(DosExists(disk.Path("QUAVERLY.INI.new").c_str()));
+}
+
 }  // namespace
 }  // namespace quav
