@@ -156,7 +156,6 @@ void InstallFileCommands() {
   SetWorkFileNameQuery([] { return work_file_name.c_str(); });
   file_hooks.please_wait = ShowPleaseWait;
   file_hooks.refresh_view = RefreshView;
-  file_hooks.redraw_markers = RedrawMarkers;
   file_hooks.update_screen = [] { RedrawScreen(); };
   AutoSaveHooks autosave{};
   autosave.recording = [] {
