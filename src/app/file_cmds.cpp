@@ -11,7 +11,6 @@
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
-#include "song/track.h"
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/errbox.h"

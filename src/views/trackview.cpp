@@ -1,7 +1,6 @@
 #include "views/trackview.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "midi/timer.h"
 #include "platform/progstate.h"
