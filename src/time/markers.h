@@ -11,6 +11,10 @@ namespace quav {
 
 extern uint32_t now;
 
+// Set when Now moves or event data change; playback reads and clears it to
+// decide whether the controller search-back must run. Foreground only.
+extern bool chase_needed;
+
 // What a new song starts with: Now = 0.
 void ResetNow();
 
