@@ -2,8 +2,8 @@
 
 namespace quav {
 
-uint32_t now = 0;
 bool chase_needed = false;
+uint32_t now = 0;
 
 void ResetNow() { now = 0; }
 

@@ -9,11 +9,11 @@
 
 namespace quav {
 
-extern uint32_t now;
-
 // Set when Now moves or event data change; playback reads and clears it to
 // decide whether the controller search-back must run. Foreground only.
 extern bool chase_needed;
+
+extern uint32_t now;
 
 // What a new song starts with: Now = 0.
 void ResetNow();
