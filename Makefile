@@ -39,7 +39,9 @@ build-bench/Makefile: | deps
 
 bench: build-bench/Makefile
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+	@set -e; for b in build-bench/bin/bench_*; do \
+	  if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
+	done
 
 build-fuzz/Makefile: | deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAV_TESTS=OFF -DQUAV_FUZZ=ON $(CMAKE_FLAGS)

@@ -19,6 +19,6 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get install -y -qq --no-install-recommends $missing
 else
   echo "Missing packages. Run:"
-  echo "  sudo apt-get install$missing"
+  echo "  sudo apt-get update && sudo apt-get install -y$missing"
   exit 1
 fi

@@ -1,2 +1,4 @@
 // Program entry: hands the command line to the start-up sequence.
-int main() { return 0; }
+#include "app/startup.h"
+
+int main(int argc, char** argv) { quav::ProgramMain(argc, argv); }

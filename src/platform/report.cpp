@@ -1,7 +1,8 @@
 #include "platform/report.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/exit_handlers.h"
 
 namespace quav {
 namespace {
@@ -34,7 +35,7 @@ void FatalError(const char* line1, const char* line2) {
   } else {
     std::fprintf(stderr, "FATAL ERROR: %s %s\n", line1 ? line1 : "", line2 ? line2 : "");
   }
-  std::exit(1);
+  ProgramExit(1);
 }
 
 void SetInternalErrorHook(InternalErrorHook hook) { internal_hook = hook; }

@@ -16,7 +16,8 @@ void InternalError(const char* module, int line, const char* message);
 // A two-line error box (the ERROR box); returns when the user dismissed it.
 void ShowErrorBox(const char* line1, const char* line2);
 
-// Ends the program with exit code 1 after telling the user; never returns.
+// Ends the program with exit code 1 (through the exit handlers) after
+// telling the user; never returns.
 [[noreturn]] void FatalError(const char* line1, const char* line2);
 
 using InternalErrorHook = void (*)(const char* module, int line, const char* message);
