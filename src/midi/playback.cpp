@@ -5,6 +5,8 @@
 #include "midi/bank_queue.h"
 #include "midi/mpu.h"
 #include "midi/noteoff_queue.h"
+#include "midi/timer.h"
+#include "platform/progstate.h"
 #include "platform/report.h"
 #include "song/timeindex.h"
 #include "time/markers.h"
@@ -34,7 +36,6 @@ struct Engine {
 };
 Engine engine;
 
-std::atomic<bool> redraw_requested{false};
 PlaybackMessageHook message_hook = nullptr;
 
 // Handles locked by LockPlaybackBlocks, to be unlocked by UnlockPlaybackBlocks.
@@ -65,7 +66,7 @@ void SetDelta(MpuTrackSlot& s, uint32_t t) {
 // Starts the message with status unless running status covers it.
 void PutStatus(MpuTrackSlot& s, uint8_t status) {
   s.length = 0;
-  if (status != s.last_status || playback_settings.option_r) s.message[s.length++] = status;
+  if (status != s.last_status || option_r) s.message[s.length++] = status;
   s.last_status = status;
 }
 
@@ -85,7 +86,7 @@ void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) {
   MpuTrackSlot& s = state.slots[ch];
   NoteOff n = PopNoteOff(engine.queues[ch]);
   SetDelta(s, std::min(n.time, t));
-  uint8_t kind = playback_settings.option_o ? 0x80 : 0x90;
+  uint8_t kind = option_o ? 0x80 : 0x90;
   PutStatus(s, static_cast<uint8_t>(kind | n.channel));
   s.message[s.length++] = n.key;
   s.message[s.length++] = 0;
@@ -434,7 +435,7 @@ void OnConductorRequest() {
       return;  // 0xFC: the conductor has ended
   }
   NextConductorItem(*state);
-  redraw_requested.store(true, std::memory_order_release);
+  RequestRedrawAll();
 }
 
 void OnClockTick() {
@@ -450,7 +451,5 @@ void SetPlaybackReceivers(MpuReceivers& receivers) {
   receivers.conductor_request = OnConductorRequest;
   receivers.clock_tick = OnClockTick;
 }
-
-bool TakeRedrawRequest() { return redraw_requested.exchange(false, std::memory_order_acq_rel); }
 
 }  // namespace quav

@@ -74,16 +74,14 @@ struct PlayerState {
   uint32_t loop_length[TRACK_COUNT];  // one pass of a looping track
 };
 
-// Settings playback reads at interrupt time. Their owners write them while
-// the interface is idle: start-up sets the two command-line options, the
-// real-time settings set the others.
+// Real-time settings playback reads; the Settings menu writes them while the
+// interface is idle. (The command-line options O and R that change the bytes
+// sent are option_o and option_r of platform/progstate.h.)
 constexpr uint8_t CLOCK_INTERNAL = 0;
 constexpr uint8_t CLOCK_MIDI = 1;
 constexpr uint8_t CLOCK_FSK = 2;
 
 struct PlaybackSettings {
-  bool option_o = false;     // note-offs as 0x80 + channel instead of 0x90 + channel
-  bool option_r = false;     // a status byte with every message (no running status)
   bool search_back = false;  // "Patch/controller search-back"
   uint8_t clock_source = CLOCK_INTERNAL;
 };
@@ -130,9 +128,5 @@ void OnConductorRequest();
 void OnClockTick();
 // Fills in the three playback entries of the decoder's receiver table.
 void SetPlaybackReceivers(MpuReceivers& receivers);
-
-// Set at interrupt time after the conductor changed the tempo or the meter;
-// the periodic job takes it and redraws the status fields.
-bool TakeRedrawRequest();
 
 }  // namespace quav

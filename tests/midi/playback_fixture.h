@@ -11,6 +11,7 @@
 
 #include "midi/playback.h"
 #include "midi/render.h"
+#include "platform/progstate.h"
 #include "song/heapmem.h"
 #include "song/stream.h"
 #include "song/track.h"
@@ -51,6 +52,7 @@ class PlaybackTest : public ::testing::Test {
     ASSERT_TRUE(CreateTempoMap(100, false));
     ResetTempoOffsets();
     playback_settings = PlaybackSettings{};
+    option_o = option_r = false;
     chase_needed = false;
   }
 
@@ -59,6 +61,7 @@ class PlaybackTest : public ::testing::Test {
     FreeMeterMap();
     FreeTempoMap();
     playback_settings = PlaybackSettings{};
+    option_o = option_r = false;
     HeapSetCompactEveryAlloc(false);
     HeapShutdown();
   }

@@ -99,8 +99,8 @@ struct OptionCase {
 class Options : public PlaybackTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(Options, ChangeStatusBytesOnly) {
-  playback_settings.option_o = GetParam().option_o;
-  playback_settings.option_r = GetParam().option_r;
+  option_o = GetParam().option_o;
+  option_r = GetParam().option_r;
   Add(0, Note(0, 60, 5));
   Add(0, Note(10, 62, 5));
   auto r = Render();
