@@ -20,6 +20,8 @@ std::atomic<bool> recording{false};
 namespace {
 
 constexpr char SEARCH_BACK_TEXT[] = "Patch/wheel/controller search-back. . .searching";
+constexpr int TRACKS_PER_CHANNEL = TRACK_COUNT / PLAY_CHANNELS;
+constexpr uint32_t NO_CANDIDATE = UINT32_MAX;
 
 // What the handlers need besides the armed state. The addresses are taken
 // when a state is armed, while the blocks are locked, so interrupt-time code
@@ -28,6 +30,10 @@ struct Engine {
   PlayerState* active = nullptr;
   NoteOffQueue queues[PLAY_CHANNELS];
   const Event* events[TRACK_COUNT] = {};
+  // Play time of each track's next event (loop and track offsets applied,
+  // never below 0), NO_CANDIDATE when it has none or is archived; by channel,
+  // so the merge step reads 32 neighbouring values. Kept with track_index.
+  uint32_t next_time[PLAY_CHANNELS][TRACKS_PER_CHANNEL];
   const MeterEntry* meter_entries = nullptr;
   const TempoEntry* tempo_entries = nullptr;
   uint16_t meter_count = 0;
@@ -102,6 +108,19 @@ uint8_t TransposeKey(int key, int plus) {
 
 uint8_t OffsetVelocity(int velocity, int plus) {
   return static_cast<uint8_t>(std::clamp(velocity + plus, 1, 127));
+}
+
+// Recomputes the next play time of track k from its position.
+void RefreshCandidate(const PlayerState& state, int k) {
+  const Track& tr = tracks[k];
+  uint16_t i = state.track_index[k];
+  uint32_t& slot = engine.next_time[k % PLAY_CHANNELS][k / PLAY_CHANNELS];
+  if (k > state.last_track || (tr.flags & TRACK_ARCHIVED) || i >= tr.stream.count || !engine.events[k]) {
+    slot = NO_CANDIDATE;
+    return;
+  }
+  int64_t t = int64_t{engine.events[k][i].time()} + state.loop_offset[k] + tr.offset;
+  slot = static_cast<uint32_t>(std::clamp<int64_t>(t, 0, NO_CANDIDATE - 1));
 }
 
 // A track's pass is over: a looping track starts its next pass while the
@@ -223,6 +242,7 @@ void ArmPlayer(PlayerState& state) {
   engine.active = &state;
   for (int k = 0; k < TRACK_COUNT; ++k) {
     engine.events[k] = k <= state.last_track ? StreamEvents(tracks[k].stream) : nullptr;
+    RefreshCandidate(state, k);
   }
   // The search-back looks at the positions as prepared, before the first
   // message of each channel is taken from them.
@@ -258,18 +278,15 @@ PlayerState* ActivePlayer() { return engine.active; }
 void SelectNext(PlayerState& state, int ch) {
   MpuTrackSlot& s = state.slots[ch];
   const NoteOffQueue& q = engine.queues[ch];
+  // The earliest time, then the lowest track that has it.
+  const uint32_t* next = engine.next_time[ch];
+  uint32_t time = NO_CANDIDATE;
+  for (int j = 0; j < TRACKS_PER_CHANNEL; ++j) time = std::min(time, next[j]);
   int best = -1;
-  int64_t best_time = 0;
-  for (int k = ch; k <= state.last_track; k += PLAY_CHANNELS) {
-    const Track& tr = tracks[k];
-    uint16_t i = state.track_index[k];
-    if ((tr.flags & TRACK_ARCHIVED) || i >= tr.stream.count || !engine.events[k]) continue;
-    int64_t t = int64_t{engine.events[k][i].time()} + state.loop_offset[k] + tr.offset;
-    if (t < 0) t = 0;
-    if (best < 0 || t < best_time) {
-      best = k;
-      best_time = t;
-    }
+  if (time != NO_CANDIDATE) {
+    int j = 0;
+    while (next[j] != time) ++j;
+    best = ch + j * PLAY_CHANNELS;
   }
   if (best < 0 && NoteOffsEmpty(q)) {
     s.delta = 0;
@@ -277,7 +294,6 @@ void SelectNext(PlayerState& state, int ch) {
     s.message[0] = MPU_DATA_END;
     return;
   }
-  uint32_t time = static_cast<uint32_t>(std::min<int64_t>(best_time, UINT32_MAX));
   if (best < 0 || (!NoteOffsEmpty(q) && EarliestNoteOff(q).time < time)) {
     BuildNoteOff(state, ch);
     return;
@@ -324,6 +340,7 @@ void BuildEventMessage(PlayerState& state, int ch, int track, uint32_t time) {
     }
   }
   if (++state.track_index[track] == tr.stream.count) StartNextPass(state, track);
+  RefreshCandidate(state, track);
 }
 
 void NextConductorItem(PlayerState& state) {

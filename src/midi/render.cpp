@@ -144,6 +144,11 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   if (options.thru != RENDER_NO_END) {
     limit = options.thru >= options.from ? options.thru - options.from : 0;
   }
+  // About two messages a note; grows past this when loops repeat.
+  size_t events = 0;
+  for (const Track& tr : tracks) events += tr.stream.count;
+  result->messages.reserve(events * 2 + 16);
+  result->bytes.reserve(events * 6 + 64);
   uint64_t ticks = 0;
   auto take_banks = [&] {
     for (int bank; (bank = TakeQueuedBank()) >= 0;) {
@@ -151,28 +156,35 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
       if (options.send_bank) options.send_bank(bank);
     }
   };
-  take_banks();
+  // Moves what MIDI Out carried so far into the result.
+  uint32_t last_message = UINT32_MAX;
+  auto take_out = [&] {
+    for (const MidiOutByte& b : runner.Out()) {
+      if (b.message != last_message) {
+        last_message = b.message;
+        uint64_t played = b.tick >= start_tick ? b.tick - start_tick : 0;
+        result->messages.push_back({static_cast<uint32_t>(options.from + played),
+                                    (b.time_ns - start_ns) / 1000,
+                                    static_cast<uint32_t>(result->bytes.size()), 0});
+      }
+      result->bytes.push_back(b.byte);
+      ++result->messages.back().length;
+    }
+    runner.ClearOut();
+  };
   while (!MpuAllEnd() && ticks < limit) {
+    take_banks();
+    take_out();
     runner.AdvanceTicks(1);
     ++ticks;
-    take_banks();
   }
+  take_banks();
   result->all_end = MpuAllEnd();
   result->end_tick = static_cast<uint32_t>(options.from + ticks);
   MpuCommand(0x94);  // clock to host off
   MpuCommand(0x05);  // stop with MIDI Stop
   playing = false;
-
-  uint32_t index = UINT32_MAX;
-  for (const MidiOutByte& b : runner.Out()) {
-    if (b.message != index || result->messages.empty()) {
-      index = b.message;
-      uint64_t played = b.tick >= start_tick ? b.tick - start_tick : 0;
-      result->messages.push_back({static_cast<uint32_t>(options.from + played),
-                                  (b.time_ns - start_ns) / 1000, {}});
-    }
-    result->messages.back().bytes.push_back(b.byte);
-  }
+  take_out();
 
   MpuRemove();
   SetMpuReceivers({});
@@ -187,7 +199,7 @@ std::string RenderText(const RenderResult& result) {
   for (const RenderedMessage& m : result.messages) {
     std::snprintf(buf, sizeof buf, "%u %lld", m.tick, static_cast<long long>(m.usec));
     out += buf;
-    for (uint8_t b : m.bytes) {
+    for (uint8_t b : result.Bytes(m)) {
       std::snprintf(buf, sizeof buf, " %02X", b);
       out += buf;
     }
@@ -215,15 +227,17 @@ std::vector<uint8_t> RenderSmf(const RenderResult& result) {
     events.push_back(MeterEvent(meters[i].start - from, meters[i]));
   }
   for (const RenderedMessage& m : result.messages) {
-    if (m.bytes.empty() || m.bytes[0] >= 0xF8) continue;
+    uint8_t status = result.First(m);
+    if (status >= 0xF8) continue;
     uint32_t tick = m.tick >= from ? m.tick - from : 0;
-    if (m.bytes[0] == 0xF0) {
+    const uint8_t* data = result.bytes.data() + m.offset;
+    if (status == 0xF0) {
       SmfEvent e{tick, 1, {0xF0}};
-      PutVarLen(e.bytes, static_cast<uint32_t>(m.bytes.size() - 1));
-      e.bytes.insert(e.bytes.end(), m.bytes.begin() + 1, m.bytes.end());
+      PutVarLen(e.bytes, m.length - 1);
+      e.bytes.insert(e.bytes.end(), data + 1, data + m.length);
       events.push_back(std::move(e));
-    } else if (m.bytes[0] >= 0x80 && m.bytes[0] < 0xF0) {
-      events.push_back({tick, 1, m.bytes});
+    } else if (status >= 0x80 && status < 0xF0) {
+      events.push_back({tick, 1, {data, data + m.length}});
     }
   }
   std::stable_sort(events.begin(), events.end(), [](const SmfEvent& a, const SmfEvent& b) {

@@ -37,17 +37,24 @@ struct RenderOptions {
 };
 
 struct RenderedMessage {
-  uint32_t tick;  // song tick
-  int64_t usec;   // from the start of play
-  std::vector<uint8_t> bytes;
+  uint32_t tick;    // song tick
+  int64_t usec;     // from the start of play
+  uint32_t offset;  // first byte in RenderResult::bytes
+  uint32_t length;
 };
 
 struct RenderResult {
   std::vector<RenderedMessage> messages;
+  std::vector<uint8_t> bytes;  // every message's bytes, back to back
   uint32_t from = 0;
   uint32_t end_tick = 0;  // song tick where the run stopped
   bool all_end = false;   // the interface reported All End
   int banks = 0;          // banks playback queued
+
+  std::vector<uint8_t> Bytes(const RenderedMessage& m) const {
+    return {bytes.begin() + m.offset, bytes.begin() + m.offset + m.length};
+  }
+  uint8_t First(const RenderedMessage& m) const { return bytes[m.offset]; }
 };
 
 // False when the song's blocks could not be locked (nothing is played).

@@ -106,7 +106,7 @@ class PlaybackTest : public ::testing::Test {
   static std::vector<Played> Channel(const RenderResult& r) {
     std::vector<Played> out;
     for (const RenderedMessage& m : r.messages) {
-      if (!m.bytes.empty() && m.bytes[0] < 0xF8) out.push_back({m.tick, m.bytes});
+      if (r.First(m) < 0xF8) out.push_back({m.tick, r.Bytes(m)});
     }
     return out;
   }

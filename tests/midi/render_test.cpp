@@ -30,7 +30,7 @@ TEST_F(RenderOutput, MidiClockIsPartOfWhatTheInterfaceSends) {
   RenderResult r;
   ASSERT_TRUE(RenderSong(options, &r));
   int clocks = 0;
-  for (const RenderedMessage& m : r.messages) clocks += m.bytes == Bytes{0xF8};
+  for (const RenderedMessage& m : r.messages) clocks += r.Bytes(m) == Bytes{0xF8};
   EXPECT_EQ(clocks, 3);  // at play start, ticks 5 and 10
 }
 
