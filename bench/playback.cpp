@@ -109,7 +109,7 @@ void BM_PrepareAndArmAtMiddle(benchmark::State& state) {
   MpuInstall(2, 0x330);
   MpuDetect();
   LockPlaybackBlocks();
-  playback_settings.search_back = true;
+  realtime.search_back = true;
   static PlayerState player;
   for (auto _ : state) {
     chase_needed = true;
@@ -117,7 +117,7 @@ void BM_PrepareAndArmAtMiddle(benchmark::State& state) {
     ArmPlayer(player);
     benchmark::DoNotOptimize(player.slots[0].delta);
   }
-  playback_settings.search_back = false;
+  realtime.search_back = false;
   UnlockPlaybackBlocks();
   MpuRemove();
   SetMpuPorts(nullptr);

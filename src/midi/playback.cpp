@@ -13,7 +13,6 @@
 
 namespace quav {
 
-PlaybackSettings playback_settings;
 std::atomic<bool> playing{false};
 std::atomic<bool> recording{false};
 
@@ -246,7 +245,7 @@ void ArmPlayer(PlayerState& state) {
   }
   // The search-back looks at the positions as prepared, before the first
   // message of each channel is taken from them.
-  if (playback_settings.search_back) {
+  if (realtime.search_back) {
     if (state.start != 0 && chase_needed && mpu_present) SearchBack(state);
     chase_needed = false;
   }
@@ -457,7 +456,7 @@ void OnConductorRequest() {
 
 void OnClockTick() {
   if (engine.first_tick.exchange(false)) return;
-  if (playback_settings.clock_source != CLOCK_MIDI ||
+  if (realtime.clock_source != CLOCK_MIDI ||
       (MpuInput().ExternalRunning() && (playing.load() || recording.load()))) {
     ++now;
   }

@@ -19,12 +19,16 @@
 // no heap calls, one merge step over at most 32 tracks and one queue
 // operation per request. The song blocks must stay locked while a state is
 // armed, as the handlers read them by address.
+//
+// Settings read: realtime.search_back and realtime.clock_source
+// (midi/settings.h), option_o and option_r (platform/progstate.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "midi/mpu_decode.h"
+#include "midi/settings.h"
 #include "song/track.h"
 #include "time/meter.h"
 #include "time/tempo.h"
@@ -73,19 +77,6 @@ struct PlayerState {
   uint32_t loop_offset[TRACK_COUNT];  // added to a looping track's event times
   uint32_t loop_length[TRACK_COUNT];  // one pass of a looping track
 };
-
-// Real-time settings playback reads; the Settings menu writes them while the
-// interface is idle. (The command-line options O and R that change the bytes
-// sent are option_o and option_r of platform/progstate.h.)
-constexpr uint8_t CLOCK_INTERNAL = 0;
-constexpr uint8_t CLOCK_MIDI = 1;
-constexpr uint8_t CLOCK_FSK = 2;
-
-struct PlaybackSettings {
-  bool search_back = false;  // "Patch/controller search-back"
-  uint8_t clock_source = CLOCK_INTERNAL;
-};
-extern PlaybackSettings playback_settings;
 
 // Set and cleared by the transport and the recorder; read at interrupt time.
 extern std::atomic<bool> playing;

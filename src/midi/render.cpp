@@ -6,6 +6,7 @@
 #include "midi/bank_queue.h"
 #include "midi/mpu.h"
 #include "midi/playback.h"
+#include "midi/settings.h"
 #include "platform/mpu401/virtual_runner.h"
 #include "song/track.h"
 #include "time/markers.h"
@@ -137,7 +138,7 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   uint64_t start_tick = runner.Ticks();
   int64_t start_ns = runner.NowNs();
   tap.StartPlay();
-  MpuCommand(options.from ? 0x0B : 0x0A);
+  MpuCommand(options.from && realtime.send_continues ? 0x0B : 0x0A);
   MpuCommand(0x95);  // clock to host on
 
   uint64_t limit = uint64_t{song_end} * 2 + RENDER_SLACK_TICKS;

@@ -5,11 +5,12 @@
 //
 // The interface is set up as the program sets it up at start-up, then the
 // song is prepared and armed at `from` and started as the transport starts
-// it (0x0A, or 0x0B when not at the start; no song position is sent), and
-// the virtual clock runs until the interface reports All End or the song
-// tick passes `thru`; then play is stopped (0x05, so MIDI Stop is the last
-// byte). Banks that playback queues are taken at every tick and handed to
-// the bank sender when one is given (the librarian), else only counted.
+// it (0x0A, or 0x0B when not at the start and MIDI Continues are sent; no
+// song position is sent), and the virtual clock runs until the interface
+// reports All End or the song tick passes `thru`; then play is stopped
+// (0x05, so MIDI Stop is the last byte). Banks that playback queues are
+// taken before every tick and handed to the bank sender when one is given
+// (the librarian), else only counted.
 //
 // Units: ticks from the song start; times in microseconds from the start of
 // play. Foreground only; takes over the MPU-401 driver for the run and

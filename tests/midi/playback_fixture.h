@@ -51,7 +51,7 @@ class PlaybackTest : public ::testing::Test {
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
     ASSERT_TRUE(CreateTempoMap(100, false));
     ResetTempoOffsets();
-    playback_settings = PlaybackSettings{};
+    realtime = RealtimeSettings{};
     option_o = option_r = false;
     chase_needed = false;
   }
@@ -60,7 +60,7 @@ class PlaybackTest : public ::testing::Test {
     ClearTrackTable();
     FreeMeterMap();
     FreeTempoMap();
-    playback_settings = PlaybackSettings{};
+    realtime = RealtimeSettings{};
     option_o = option_r = false;
     HeapSetCompactEveryAlloc(false);
     HeapShutdown();

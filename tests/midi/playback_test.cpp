@@ -294,7 +294,7 @@ struct ChaseFixture : PlaybackTest {
 };
 
 TEST_F(ChaseFixture, SearchBackSendsTheLatestValuesPerChannelInOrder) {
-  playback_settings.search_back = true;
+  realtime.search_back = true;
   Add(0, MakeEvent(0, 0xC0, 5));
   Add(0, MakeEvent(10, 0xB0, 7, 100));
   Add(0, MakeEvent(20, 0xE0, 0x11, 0x22));
@@ -328,7 +328,7 @@ TEST_F(ChaseFixture, SearchBackSendsTheLatestValuesPerChannelInOrder) {
 }
 
 TEST_F(ChaseFixture, SearchBackOnlyWhenNeededAndNotAtTheStart) {
-  playback_settings.search_back = true;
+  realtime.search_back = true;
   Add(0, MakeEvent(0, 0xC0, 5));
   Add(0, Note(600, 60));
   chase_needed = false;
@@ -336,7 +336,7 @@ TEST_F(ChaseFixture, SearchBackOnlyWhenNeededAndNotAtTheStart) {
   chase_needed = true;
   EXPECT_EQ(Chased(Render(0), 0), (std::vector<Bytes>{{0xC0, 5}}));  // played, not chased
   EXPECT_FALSE(chase_needed);
-  playback_settings.search_back = false;
+  realtime.search_back = false;
   chase_needed = true;
   EXPECT_TRUE(Chased(Render(480), 480).empty());
   EXPECT_TRUE(chase_needed);  // left for the next start with the setting on
