@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "app/screen_startup.h"
+#include "app/mpu_startup.h"
 #include "app/song_setup.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
@@ -111,6 +113,8 @@ void RunStartup(StartupContext& ctx) {
 
 void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
+  InstallScreenSteps();
+  InstallMpuSteps();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;

@@ -23,7 +23,17 @@ void AppendNum(std::string& out, int n) {
 int FgCode(uint8_t attr) { return ((attr & 8) ? 90 : 30) + kPcToAnsi[attr & 7]; }
 int BgCode(uint8_t attr) { return 40 + kPcToAnsi[(attr >> 4) & 7]; }
 
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
+
 }  // namespace
+
+bool DiffWriter::Same(int r, int c) const {
+  const Shown& m = model_[r][c];
+  const Cell& t = target_[r][c];
+  if (m.attr == UNKNOWN) return false;
+  if (m.ch == t.ch && m.attr == t.attr) return true;
+  return IsBlank(m.ch) && IsBlank(t.ch) && (m.attr & 0x70) == (t.attr & 0x70);
+}
 
 std::string SgrParams(uint8_t attr) {
   std::string s;
@@ -241,9 +251,47 @@ void DiffWriter::TryScroll(std::string& out) {
 }
 
 void DiffWriter::FlushRow(int r, std::string& out) {
+  // Where the row ends in blanks of one background, and how many of those
+  // cells must change.
+  int tail = SCREEN_COLS;
+  while (tail > 0 && IsBlank(target_[r][tail - 1].ch) &&
+         (target_[r][tail - 1].attr & 0x70) == (target_[r][SCREEN_COLS - 1].attr & 0x70)) {
+    --tail;
+  }
+  int tail_changes = 0;
+  for (int c = tail; c < SCREEN_COLS; ++c) tail_changes += Same(r, c) ? 0 : 1;
   for (int c = 0; c < SCREEN_COLS; ++c) {
+    if (c == tail && tail_changes > 4) {
+      // Erase to the end of the line in the tail's background.
+      int first = c;
+      while (Same(r, first)) ++first;
+      MoveTo(r, first, out);
+      uint8_t want = target_[r][first].attr;
+      if (attr_ < 0 || (attr_ & 0x70) != (want & 0x70)) SetAttr(want, out);
+      out += "\x1b[K";
+      for (int k = first; k < SCREEN_COLS; ++k) model_[r][k] = Shown{' ', static_cast<uint16_t>((attr_ & 0x70) | 0x07)};
+      return;
+    }
     if (Same(r, c)) continue;
     const Cell& t = target_[r][c];
+    if (IsBlank(t.ch)) {
+      // A run of blanks of one background inside the row: erase it when
+      // that and the move past it cost less than writing the blanks.
+      int run = 1;
+      while (c + run < tail && IsBlank(target_[r][c + run].ch) && (target_[r][c + run].attr & 0x70) == (t.attr & 0x70)) {
+        ++run;
+      }
+      if (6 + 2 * Digits(run) < run) {
+        MoveTo(r, c, out);
+        if (attr_ < 0 || (attr_ & 0x70) != (t.attr & 0x70)) SetAttr(t.attr, out);
+        out += "\x1b[";
+        AppendNum(out, run);
+        out += 'X';
+        for (int k = c; k < c + run; ++k) model_[r][k] = Shown{' ', static_cast<uint16_t>((attr_ & 0x70) | 0x07)};
+        c += run - 1;
+        continue;
+      }
+    }
     MoveTo(r, c, out);
     SetAttr(t.attr, out);
     PutChar(t.ch, out);

@@ -5,7 +5,8 @@
 // show; Flush sends the difference: only changed cells, the cheapest cursor
 // move (or re-sending a few unchanged cells instead of a move), the shortest
 // colour change, and a terminal scroll when rows moved up or down by one.
-// Writing into a byte string, it is pure and used by the display methods
+// A run of blanks to the end of a row is erased instead of written. Blanks
+// count as equal when their backgrounds are. Writing into a byte string, it is pure and used by the display methods
 // (and the screen benchmark). Foreground only.
 #pragma once
 
@@ -40,7 +41,9 @@ class DiffWriter {
   };
   static constexpr uint16_t UNKNOWN = 0xFFFF;
 
-  bool Same(int r, int c) const { return model_[r][c].attr == target_[r][c].attr && model_[r][c].ch == target_[r][c].ch; }
+  // Cells look the same: equal, or both blank on the same background (the
+  // foreground of a blank cannot be seen).
+  bool Same(int r, int c) const;
   bool RowEqualsShown(int target_row, int shown_row) const;
   void TryScroll(std::string& out);
   void FlushRow(int r, std::string& out);

@@ -240,6 +240,11 @@ void FakeTerminal::Sequence(uint8_t f) {
     case 'K':
       for (int c = cur_col_; c < COLS; ++c) cells_[cur_row_][c] = Cell{' ', static_cast<uint8_t>(bg_ << 4 | 7)};
       break;
+    case 'X':
+      for (int c = cur_col_, n = Param(p, 0, 1); c < COLS && n > 0; ++c, --n) {
+        cells_[cur_row_][c] = Cell{' ', static_cast<uint8_t>(bg_ << 4 | 7)};
+      }
+      break;
     case 'm': Sgr(); break;
     case 'r':
       top_margin_ = Param(p, 0, 1) - 1;

@@ -187,11 +187,34 @@ class RealTerminal final : public TermDevice {
 
 RealTerminal g_terminal;
 
+// Input that is not a terminal (a pipe, a file, /dev/null): keys are read
+// from it, nothing is shown, and its end ends the program.
+class InputOnlyTerminal final : public TermDevice {
+ public:
+  void Write(const char*, size_t) override {}
+  int Read(uint8_t* buf, int max, int wait_ms) override {
+    pollfd pfd[2] = {{STDIN_FILENO, POLLIN, 0}, {ExitSignalFd(), POLLIN, 0}};
+    int r = poll(pfd, pfd[1].fd >= 0 ? 2 : 1, wait_ms);
+    PollExitSignal();
+    if (r <= 0 || !(pfd[0].revents & (POLLIN | POLLHUP))) return 0;
+    ssize_t n = read(STDIN_FILENO, buf, static_cast<size_t>(max));
+    if (n == 0) ProgramExit(0);  // the input has ended, like a terminal hanging up
+    return n > 0 ? static_cast<int>(n) : 0;
+  }
+  uint64_t NowMs() override { return MonotonicNs() / 1000000; }
+  uint32_t EscapeTimeoutMs() override { return 50; }
+  bool MouseAvailable() override { return false; }
+  void EnableMouse(bool) override {}
+  bool TakeRepaintRequest() override { return false; }
+};
+
+InputOnlyTerminal g_input_only;
+
 }  // namespace
 
 void TooSmallMessage(int cols, int rows, char* out, int size) {
   snprintf(out, static_cast<size_t>(size),
-           "Quaverly needs a terminal of at least %d x %d characters; this one is %d x %d. "
+           "Quaverly needs a terminal of at least %d x %d.\r\nThis one is %d x %d.\r\n"
            "Please make the window larger.",
            TERM_MIN_COLS, TERM_MIN_ROWS, cols, rows);
 }
@@ -202,12 +225,20 @@ uint32_t EscapeTimeoutFromEnv(const char* quav_esc_ms, const char* ssh_connectio
     long v = strtol(quav_esc_ms, &end, 10);
     if (end && *end == 0 && v >= 0 && v <= 2000) return static_cast<uint32_t>(v);
   }
-  return ssh_connection && *ssh_connection ? 300 : 100;
+  // Long enough for a person to type Escape and then a key as its Alt form.
+  return ssh_connection && *ssh_connection ? 500 : 250;
 }
 
 TermDevice* OpenTerminal() {
   if (g_fd >= 0) return &g_terminal;
+  // The program runs on the terminal its input comes from; with input from
+  // elsewhere there is no one to show the screen to.
+  if (!isatty(STDIN_FILENO)) {
+    SetActiveTerminal(&g_input_only);
+    return &g_input_only;
+  }
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return nullptr;
   termios t;
   if (tcgetattr(fd, &t) != 0) {

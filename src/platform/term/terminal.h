@@ -18,8 +18,10 @@ namespace quav {
 constexpr int TERM_MIN_COLS = 80;
 constexpr int TERM_MIN_ROWS = 25;
 
-// Gives the real terminal device (one per process), or null when there is no
-// terminal to open. The device is also made the active one.
+// Gives the real terminal device (one per process), or null when it cannot
+// be opened. The device is also made the active one. When standard input is
+// not a terminal, the device reads keys from it, shows nothing, and ends the
+// program (exit code 0, through the exit handlers) when the input ends.
 TermDevice* OpenTerminal();
 void RestoreTerminal();
 

@@ -1,0 +1,84 @@
+#include "app/screen_startup.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/exit_handlers.h"
+#include "platform/progstate.h"
+#include "platform/report.h"
+#include "platform/term/terminal.h"
+#include "screen/display.h"
+#include "screen/mouse.h"
+#include "screen/window.h"
+#include "ui/signon.h"
+
+namespace quav {
+
+namespace {
+
+// Next to the program, else in the current directory.
+std::string SupportFile(const char* name) {
+  std::string dir = program_path;
+  size_t slash = dir.rfind('/');
+  std::string candidates[2] = {slash == std::string::npos ? std::string(name) : dir.substr(0, slash + 1) + name,
+                               name};
+  for (const std::string& c : candidates) {
+    if (FILE* f = std::fopen(c.c_str(), "rb")) {
+      std::fclose(f);
+      return c;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+void InstallScreenSteps() {
+  SetStartupStep(7, AllowMouse);
+  SetStartupStep(8, StartScreen);
+  SetStartupStep(9, RegisterScreenRestore);
+  SetStartupStep(10, SetUpCursorAndMouse);
+  SetStartupStep(12, ShowSignOn);
+}
+
+void AllowMouse(StartupContext& ctx) { SetMouseEnabled(!ctx.options.no_mouse); }
+
+void StartScreen(StartupContext&) {
+  if (!OpenTerminal()) {
+    ConsoleErr("Quaverly needs a terminal.\n");
+    ProgramExit(1);
+  }
+  if (!InitScreen()) FatalError("Not enough memory", nullptr);
+}
+
+void RegisterScreenRestore(StartupContext&) { RegisterExitHandler(RestoreScreenAtExit); }
+
+void SetUpCursorAndMouse(StartupContext&) {
+  BlockCursor();
+  HideCursor();
+  MouseSetup();
+  MouseMoveTo(RootWindow(), 0, 0);
+}
+
+void ShowSignOn(StartupContext&) {
+  std::string first = SupportFile("QUAVERLY.SCD");
+  std::string second = SupportFile("QUAVERLY.SCT");
+  ShowSignOnScreens(first.empty() ? nullptr : first.c_str(), second.empty() ? nullptr : second.c_str());
+}
+
+void RestoreScreenAtExit(void*) {
+  Window* root = RootWindow();
+  if (root) {
+    LineCursor();
+    SetColors(root, 7, 0);
+    ClearWindow(root);
+    RefreshWindow(root);
+    ShowCursor();
+    PlaceDisplayCursor(SCREEN_ROWS - 1, 0);
+    DisplayFlush();
+  }
+  RestoreTerminal();
+}
+
+}  // namespace quav

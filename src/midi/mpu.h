@@ -1,0 +1,90 @@
+// The MPU-401 driver: the only code that talks to the interface.
+//
+// It resets and detects the interface, sends commands with their data bytes,
+// runs the interrupt service that drains every byte the interface sends into
+// the receive decoder (midi/mpu_decode.h), and keeps the IRQ mask stack.
+// Every wait is a bounded poll of the status port; with the interface absent
+// every send and read is refused at once.
+//
+// Threads: everything here is foreground unless marked. MpuWriteData and
+// MpuReadData are also called at interrupt time (by playback's request
+// handlers). Foreground code that changes state read at interrupt time
+// brackets the change with PicMaskPush/PicMaskPop.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "midi/mpu_decode.h"
+#include "platform/progstate.h"  // mpu_present: set by MpuDetect
+
+namespace quav {
+
+class MpuPorts;
+
+// The ports the driver talks to; set once before MpuInstall (the program
+// passes the system's interface, tests a virtual one). nullptr detaches.
+void SetMpuPorts(MpuPorts* ports);
+
+bool MpuWriteData(uint8_t b);
+int MpuReadData();  // byte, or -1
+bool MpuCommand(uint8_t cmd, int n = 0, const uint8_t* bytes = nullptr);
+bool MpuCommand(uint8_t cmd, std::initializer_list<uint8_t> bytes);
+bool MpuReset();
+bool MpuDetect();
+// Decoder idle and flags cleared, ports remembered, interrupt service on the
+// line's vector and the line unmasked; the time modules' command hook set.
+void MpuInstall(int irq, uint16_t port);
+// Masks the line and restores the vector found by MpuInstall. For the exit chain.
+void MpuRemove();
+
+// The IRQ mask stack (nestable). Also usable at interrupt time.
+void PicMaskPush();
+void PicMaskPop();
+int PicMaskDepth();
+
+// The interrupt service: drains every byte into the decoder. Interrupt time.
+void MpuInterruptService();
+
+// Installed receivers of decoded input (playback, recorder, librarian).
+void SetMpuReceivers(const MpuReceivers& receivers);
+MpuDecoder& MpuInput();  // queries and flags
+
+// Queries named by the rest of the program.
+uint8_t MpuRunningStatus();
+int MpuHeldNotes();
+uint8_t MpuGetRecordFilter();
+void MpuSetRecordFilter(uint8_t bits);
+bool MpuAllEnd();
+bool MpuTakeSongPosition(uint16_t* position);  // read and clear together
+void ClearRealtimeFlags();
+
+uint16_t MpuDataPort();
+uint16_t MpuCommandPort();
+int MpuIrq();
+
+// What MpuSetup sends and where the values come from; owners of these
+// values (the maps, the real-time settings, the message line) install them.
+// A null entry is skipped (actions) or takes the File / New default
+// (values: relative tempo 64, bender on, thru on, all channels accepted,
+// internal clock).
+struct MpuSetupHooks {
+  void (*show_please_wait)() = nullptr;
+  void (*clear_time_caches)() = nullptr;  // tempo and metronome caches
+  void (*send_tempo_at_now)() = nullptr;  // 0xE0
+  void (*send_meter_at_now)() = nullptr;  // 0xE6, 0xE4
+  uint8_t (*relative_tempo)() = nullptr;  // 0xE1 value
+  bool (*bender)() = nullptr;
+  bool (*thru)() = nullptr;
+  uint16_t (*acceptance_mask)() = nullptr;  // bit i = MIDI channel i + 1
+  uint8_t (*clock_source_command)() = nullptr;  // 0x80, 0x82 or 0x81
+};
+void SetMpuSetupHooks(const MpuSetupHooks& hooks);
+
+// After a DOS shell and after loading a work file: reset the interface and
+// put it back into the program's state.
+void MpuSetup();
+// The fixed command list that ends every set-up (0xEC 0xFF ... 0x30).
+void MpuSendFixedSetup();
+
+}  // namespace quav

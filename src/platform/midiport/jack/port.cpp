@@ -1,0 +1,247 @@
+#include "platform/midiport/jack/port.h"
+
+#ifdef QUAV_HAVE_JACK
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#endif
+
+#include <atomic>
+#include <cstring>
+
+namespace quav::midiport::jack {
+
+#ifdef QUAV_HAVE_JACK
+namespace {
+
+constexpr size_t RING_BYTES = 1 << 16;
+
+// Each message crosses a ring as this header followed by its bytes.
+struct Header {
+  int64_t time_ns;  // CLOCK_MONOTONIC
+  uint32_t length;
+};
+
+void SilentJack(const char*) {}
+
+// One client shared by MIDI Out and MIDI In. The process callback runs on
+// JACK's thread; it meets the runner only through the two lock-free rings.
+struct Client {
+  jack_client_t* client = nullptr;
+  std::atomic<jack_port_t*> out_port{nullptr};
+  std::atomic<jack_port_t*> in_port{nullptr};
+  jack_ringbuffer_t* out_ring = nullptr;
+  jack_ringbuffer_t* in_ring = nullptr;
+  std::atomic<bool> gone{false};
+  int64_t jack_minus_mono_us = 0;  // jack_get_time() - CLOCK_MONOTONIC
+
+  ~Client() {
+    if (client) {
+      if (!gone) jack_deactivate(client);
+      jack_client_close(client);
+    }
+    if (out_ring) jack_ringbuffer_free(out_ring);
+    if (in_ring) jack_ringbuffer_free(in_ring);
+  }
+
+  void ProcessOut(jack_nframes_t nframes, jack_time_t cycle_us, jack_time_t next_us) {
+    jack_port_t* port = out_port.load(std::memory_order_acquire);
+    if (!port) return;
+    void* buf = jack_port_get_buffer(port, nframes);
+    jack_midi_clear_buffer(buf);
+    int64_t span_us = static_cast<int64_t>(next_us - cycle_us);
+    if (span_us <= 0) span_us = 1;
+    jack_nframes_t last = 0;
+    Header h;
+    while (jack_ringbuffer_read_space(out_ring) >= sizeof h) {
+      jack_ringbuffer_peek(out_ring, reinterpret_cast<char*>(&h), sizeof h);
+      // A message sent during the previous period plays one period after
+      // its time, at the frame matching that time, so spacing survives.
+      int64_t t_us = h.time_ns / 1000 + jack_minus_mono_us;
+      int64_t offset = (t_us - static_cast<int64_t>(cycle_us)) * nframes / span_us + nframes;
+      if (offset >= nframes) break;  // belongs to a later period
+      jack_nframes_t at = offset < last ? last : static_cast<jack_nframes_t>(offset);
+      jack_ringbuffer_read_advance(out_ring, sizeof h);
+      jack_midi_data_t* data = jack_midi_event_reserve(buf, at, h.length);
+      if (!data) {  // no room left in this period's buffer: dropped
+        jack_ringbuffer_read_advance(out_ring, h.length);
+        continue;
+      }
+      jack_ringbuffer_read(out_ring, reinterpret_cast<char*>(data), h.length);
+      last = at;
+    }
+  }
+
+  void ProcessIn(jack_nframes_t nframes, jack_time_t cycle_us, jack_time_t next_us) {
+    jack_port_t* port = in_port.load(std::memory_order_acquire);
+    if (!port) return;
+    void* buf = jack_port_get_buffer(port, nframes);
+    uint32_t count = jack_midi_get_event_count(buf);
+    for (uint32_t i = 0; i < count; ++i) {
+      jack_midi_event_t ev;
+      if (jack_midi_event_get(&ev, buf, i) != 0) continue;
+      int64_t t_us = static_cast<int64_t>(cycle_us) +
+                     static_cast<int64_t>(ev.time) * static_cast<int64_t>(next_us - cycle_us) / nframes;
+      Header h{(t_us - jack_minus_mono_us) * 1000, static_cast<uint32_t>(ev.size)};
+      if (jack_ringbuffer_write_space(in_ring) < sizeof h + ev.size) break;  // runner far behind
+      jack_ringbuffer_write(in_ring, reinterpret_cast<const char*>(&h), sizeof h);
+      jack_ringbuffer_write(in_ring, reinterpret_cast<const char*>(ev.buffer), ev.size);
+    }
+  }
+
+  static int Process(jack_nframes_t nframes, void* arg) {
+    Client* c = static_cast<Client*>(arg);
+    jack_nframes_t frames;
+    jack_time_t cycle_us, next_us;
+    float period_us;
+    if (jack_get_cycle_times(c->client, &frames, &cycle_us, &next_us, &period_us) != 0) return 0;
+    c->ProcessOut(nframes, cycle_us, next_us);
+    c->ProcessIn(nframes, cycle_us, next_us);
+    return 0;
+  }
+
+  static void Shutdown(void* arg) { static_cast<Client*>(arg)->gone = true; }
+};
+
+std::shared_ptr<Client> SharedClient(std::string* error) {
+  static std::weak_ptr<Client> shared;
+  if (auto c = shared.lock()) return c;
+  jack_set_error_function(&SilentJack);
+  jack_set_info_function(&SilentJack);
+  auto c = std::make_shared<Client>();
+  jack_status_t status;
+  c->client = jack_client_open("Quaverly", JackNoStartServer, &status);
+  if (!c->client) {
+    *error = status & JackServerFailed ? "no JACK server running" : "JACK refused the client";
+    return nullptr;
+  }
+  c->out_ring = jack_ringbuffer_create(RING_BYTES);
+  c->in_ring = jack_ringbuffer_create(RING_BYTES);
+  if (!c->out_ring || !c->in_ring) {
+    *error = "out of memory";
+    return nullptr;
+  }
+  c->jack_minus_mono_us = static_cast<int64_t>(jack_get_time()) - EndpointNowNs() / 1000;
+  jack_set_process_callback(c->client, &Client::Process, c.get());
+  jack_on_shutdown(c->client, &Client::Shutdown, c.get());
+  if (jack_activate(c->client) != 0) {
+    *error = "JACK would not activate the client";
+    return nullptr;
+  }
+  shared = c;
+  return c;
+}
+
+void ReportGone(const char* direction, bool* reported) {
+  if (*reported) return;
+  *reported = true;
+  MidiNoticeF("%s: the JACK server went away; going on without it", direction);
+}
+
+class JackOut final : public MidiOut {
+ public:
+  JackOut(std::shared_ptr<Client> c, jack_port_t* port) : client_(std::move(c)), port_(port) {}
+  ~JackOut() override {
+    client_->out_port = nullptr;
+    if (!client_->gone) jack_port_unregister(client_->client, port_);
+  }
+
+  void Send(const uint8_t* bytes, size_t n, int64_t when_ns) override {
+    if (client_->gone) {
+      ReportGone("MIDI Out", &reported_);
+      return;
+    }
+    Header h{when_ns, static_cast<uint32_t>(n)};
+    if (jack_ringbuffer_write_space(client_->out_ring) < sizeof h + n) return;  // full: dropped
+    jack_ringbuffer_write(client_->out_ring, reinterpret_cast<const char*>(&h), sizeof h);
+    jack_ringbuffer_write(client_->out_ring, reinterpret_cast<const char*>(bytes), n);
+  }
+
+ private:
+  std::shared_ptr<Client> client_;
+  jack_port_t* port_;
+  bool reported_ = false;
+};
+
+class JackIn final : public MidiIn {
+ public:
+  JackIn(std::shared_ptr<Client> c, jack_port_t* port) : client_(std::move(c)), port_(port) {}
+  ~JackIn() override {
+    client_->in_port = nullptr;
+    if (!client_->gone) jack_port_unregister(client_->client, port_);
+  }
+
+  size_t Poll(MidiInByte* buf, size_t max) override {
+    if (client_->gone) ReportGone("MIDI In", &reported_);
+    size_t got = 0;
+    Header h;
+    while (jack_ringbuffer_read_space(client_->in_ring) >= sizeof h) {
+      jack_ringbuffer_peek(client_->in_ring, reinterpret_cast<char*>(&h), sizeof h);
+      if (got + h.length > max) break;
+      jack_ringbuffer_read_advance(client_->in_ring, sizeof h);
+      for (uint32_t i = 0; i < h.length; ++i) {
+        char b;
+        jack_ringbuffer_read(client_->in_ring, &b, 1);
+        buf[got++] = {static_cast<uint8_t>(b), h.time_ns};
+      }
+    }
+    return got;
+  }
+
+ private:
+  std::shared_ptr<Client> client_;
+  jack_port_t* port_;
+  bool reported_ = false;
+};
+
+jack_port_t* Register(Client& c, const char* name, unsigned long flags, std::string* error) {
+  jack_port_t* port = jack_port_register(c.client, name, JACK_DEFAULT_MIDI_TYPE, flags, 0);
+  if (!port) *error = std::string("JACK would not make the port ") + name;
+  return port;
+}
+
+}  // namespace
+
+std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
+  auto c = SharedClient(error);
+  if (!c) return nullptr;
+  jack_port_t* port = Register(*c, "midi_out", JackPortIsOutput, error);
+  if (!port) return nullptr;
+  if (!target.empty() && jack_connect(c->client, jack_port_name(port), std::string(target).c_str()) != 0) {
+    *error = "cannot connect to " + std::string(target);
+    jack_port_unregister(c->client, port);
+    return nullptr;
+  }
+  c->out_port.store(port, std::memory_order_release);
+  return std::make_unique<JackOut>(std::move(c), port);
+}
+
+std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
+  auto c = SharedClient(error);
+  if (!c) return nullptr;
+  jack_port_t* port = Register(*c, "midi_in", JackPortIsInput, error);
+  if (!port) return nullptr;
+  if (!target.empty() && jack_connect(c->client, std::string(target).c_str(), jack_port_name(port)) != 0) {
+    *error = "cannot connect from " + std::string(target);
+    jack_port_unregister(c->client, port);
+    return nullptr;
+  }
+  c->in_port.store(port, std::memory_order_release);
+  return std::make_unique<JackIn>(std::move(c), port);
+}
+
+#else  // built without JACK
+
+std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error) {
+  *error = "built without JACK";
+  return nullptr;
+}
+
+std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error) {
+  *error = "built without JACK";
+  return nullptr;
+}
+
+#endif
+
+}  // namespace quav::midiport::jack

@@ -1,0 +1,18 @@
+// MIDI endpoint backend. JACK: client "Quaverly" with ports midi_out and midi_in; events are
+// placed at their exact frame offsets, one period after they were sent.
+// target: empty, or a port name to connect to. Never starts a server.
+// Open* return nullptr with *error set when the endpoint cannot be opened.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/midiport/midi_port.h"
+
+namespace quav::midiport::jack {
+
+std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error);
+std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error);
+
+}  // namespace quav::midiport::jack

@@ -1,0 +1,219 @@
+// The software MPU-401 in intelligent mode.
+//
+// MpuCore is the interface's logic with no clock and no threads of its own:
+// port writes take effect at once (a command's 0xFE is queued before
+// WriteCommand returns), Tick() advances the interface's clock by one tick
+// and MidiInByte() feeds what arrives on MIDI In. What the interface sends on
+// MIDI Out goes to an MpuMidiOut as whole messages. The runners decide when
+// ticks happen and when the interrupt handler runs.
+//
+// Units: ticks of the interface's clock (timebase per quarter note), MIDI
+// bytes, nanoseconds only where MIDI In clocks are timed.
+// Not thread-safe: a runner serialises every call (under its IRQ lock).
+// Nothing here allocates after construction.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quav {
+
+// Receives the interface's MIDI Out, one complete message per call (system
+// exclusive may come in several pieces when very long).
+class MpuMidiOut {
+ public:
+  virtual ~MpuMidiOut() = default;
+  virtual void MidiOut(const uint8_t* bytes, int n) = 0;
+  // The metronome's click when it is set to ring the terminal bell.
+  virtual void Bell() {}
+};
+
+enum class MetronomeSound : uint8_t { Note, Bell, Off };
+
+struct MpuCoreOptions {
+  MetronomeSound metronome = MetronomeSound::Note;
+  uint8_t metronome_channel = 9;  // 0-15; 9 is MIDI channel 10
+  uint8_t metronome_key = 77;
+  uint8_t accent_key = 76;
+  uint8_t metronome_velocity = 90;
+  uint8_t accent_velocity = 127;
+  bool midi_clock_out = true;  // 0xF8 on MIDI Out while playing on the internal clock
+};
+
+class MpuCore {
+ public:
+  explicit MpuCore(MpuMidiOut& out, const MpuCoreOptions& options = {});
+
+  // Ports.
+  uint8_t ReadStatus() const;
+  uint8_t ReadData();
+  void WriteData(uint8_t b);
+  void WriteCommand(uint8_t cmd);
+  bool IrqLine() const { return fifo_count_ != 0; }
+
+  // One tick of the clock. On the MIDI clock it uses up one tick granted by
+  // the clocks received and does nothing when none is left.
+  void Tick();
+  // A byte from MIDI In arriving at now_ns (the runner's time base).
+  void MidiInByte(uint8_t b, int64_t now_ns);
+
+  // Clock rate for the runners: ticks per minute times 64 (tempo x relative
+  // tempo x timebase). RateGeneration changes whenever the rate does.
+  uint32_t TicksPerMinuteX64() const;
+  uint32_t RateGeneration() const { return rate_generation_; }
+  bool ExternalClock() const { return clock_source_ == ClockSource::Midi; }
+  // Time of the next tick granted by MIDI clocks; INT64_MAX when none.
+  int64_t NextExternalTickNs() const;
+
+  // Observers (tests, the render tool).
+  bool Playing() const { return playing_; }
+  bool Recording() const { return recording_; }
+  uint32_t PlayTick() const { return play_tick_; }
+  uint8_t Tempo() const { return tempo_; }
+  uint8_t Timebase() const { return timebase_; }
+  uint32_t DroppedHostBytes() const { return fifo_dropped_; }
+  uint32_t StrayDataBytes() const { return stray_data_; }
+
+ private:
+  enum class ClockSource : uint8_t { Internal, Midi, Fsk };
+  enum class SlotKind : uint8_t { Message, NoOp, End, Conductor };
+  // One play track (0-7) or the conductor (8).
+  struct Slot {
+    bool buffered = false;
+    bool ended = false;
+    bool wants_request = false;
+    SlotKind kind = SlotKind::NoOp;
+    uint8_t bytes[3] = {0, 0, 0};
+    uint8_t length = 0;
+    uint8_t running_status = 0;
+    uint32_t due = 0;       // play tick the buffered item is for
+    uint32_t last_due = 0;  // play tick the previous item was for
+  };
+  enum class HostData : uint8_t { None, CommandByte, ChannelMessage, SystemMessage };
+  enum class ReplyStep : uint8_t { Timing, Message, Data };
+
+  static constexpr int CONDUCTOR = 8;
+  static constexpr uint16_t TAG_REQUEST = 0x100;
+  static constexpr uint16_t TAG_ACK = 0x200;
+
+  void PowerOn();
+  void Push(uint8_t b, uint16_t tag = 0);
+  void PushHostMessage(const uint8_t* msg, int n, bool with_timing, uint8_t timing);
+  void Out(const uint8_t* bytes, int n);
+  void RunCommand(uint8_t cmd);
+  void RunDataCommand(uint8_t cmd, uint8_t value);
+  void StartStop(uint8_t cmd);
+  void StartPlay();
+  void RequestAll();
+  void ResetExternalClock();
+  void StopPlay();
+  void ClearPlayCounters();
+  void SendDataEnd();
+  void CommandData(uint8_t b);
+  void WantToSendByte(uint8_t b);
+  void SystemMessageByte(uint8_t b);
+  void FlushSysexOut();
+  void ReplyByte(uint8_t b);
+  void CompleteReply(SlotKind kind);
+  void PlaySlot(int ch);
+  void ServiceRequests();
+  bool SlotActive(int ch) const;
+  void CheckAllEnd();
+  void Click();
+  void MidiInMessage(const uint8_t* msg, int n);
+  void MidiInRealtime(uint8_t b, int64_t now_ns);
+  void MidiInSystemCommon(const uint8_t* msg, int n);
+  uint32_t TicksPerMidiClock() const;
+  void RateChanged() { ++rate_generation_; }
+
+  MpuMidiOut& out_;
+  MpuCoreOptions options_;
+
+  // Host FIFO: bytes to the host, each tagged with what reading it means.
+  std::vector<uint16_t> fifo_;
+  uint32_t fifo_head_ = 0;
+  uint32_t fifo_count_ = 0;
+  uint32_t fifo_dropped_ = 0;
+  uint8_t last_read_ = 0xFF;
+
+  // Bytes from the host after a command's acknowledge.
+  HostData host_data_ = HostData::None;
+  uint8_t pending_cmd_ = 0;
+  bool ack_read_ = false;
+  uint8_t wts_status_ = 0;  // running status of want-to-send data
+  uint8_t wts_msg_[3] = {0, 0, 0};
+  int wts_len_ = 0;
+  int wts_need_ = 0;
+  std::vector<uint8_t> sysex_out_;
+  uint32_t sysex_out_len_ = 0;
+  uint32_t stray_data_ = 0;
+
+  // Play.
+  Slot slots_[9];
+  int outstanding_ = -1;   // slot whose request awaits its reply
+  bool reply_open_ = false;  // the host has read that request
+  ReplyStep reply_step_ = ReplyStep::Timing;
+  uint8_t reply_timing_ = 0;
+  uint8_t reply_msg_[3] = {0, 0, 0};
+  int reply_len_ = 0;
+  int reply_need_ = 0;
+  bool playing_ = false;
+  bool all_end_sent_ = false;
+  uint32_t play_tick_ = 0;
+  uint8_t active_tracks_ = 0xFF;
+  bool conductor_on_ = false;
+  uint32_t midi_clock_phase_ = 0;
+  uint16_t notes_played_channels_ = 0;
+  bool all_notes_off_on_stop_ = true;
+
+  // Clock.
+  uint8_t tempo_ = 100;
+  uint8_t relative_tempo_ = 0x40;
+  uint8_t timebase_ = 120;
+  uint32_t rate_generation_ = 0;
+  ClockSource clock_source_ = ClockSource::Internal;
+  bool clock_to_host_ = false;
+  uint8_t clock_to_host_rate_ = 240;  // in quarter ticks
+  uint32_t clock_to_host_acc_ = 0;
+  // MIDI clock source: ticks owed by earlier clocks, ticks of the last
+  // clock already run, its time and the spacing of its ticks.
+  uint32_t ext_owed_ = 0;
+  uint32_t ext_index_ = 0;
+  int64_t ext_clock_ns_ = -1;
+  int64_t ext_step_ns_ = 0;
+
+  // Record.
+  bool recording_ = false;
+  bool record_standby_ = false;
+  bool data_end_owed_ = false;
+  uint32_t record_counter_ = 0;
+  uint8_t record_status_ = 0;  // running status of record data to the host
+  bool measure_end_to_host_ = true;
+
+  // MIDI In and its filters.
+  uint8_t in_status_ = 0;
+  uint8_t in_msg_[3] = {0, 0, 0};
+  int in_len_ = 0;
+  int in_need_ = 0;
+  bool in_sysex_ = false;
+  bool bender_ = false;
+  bool thru_ = true;
+  uint16_t accept_ = 0xFFFF;
+  bool in_stop_mode_ = false;
+  bool timing_in_stop_mode_ = false;
+  bool affection_ = false;
+  bool sysex_to_host_ = false;
+  bool common_to_host_ = false;
+  bool realtime_to_host_ = false;
+
+  // Metronome.
+  enum class Metronome : uint8_t { Off, Plain, Accented };
+  Metronome metronome_ = Metronome::Off;
+  uint8_t beats_per_measure_ = 8;
+  uint8_t clocks_per_beat_ = 12;
+  uint32_t metro_counter_ = 0;
+  uint32_t metro_beat_ = 0;
+  int metro_note_off_ = -1;  // key of a click to release at the next tick
+};
+
+}  // namespace quav

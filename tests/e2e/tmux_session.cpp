@@ -1,0 +1,124 @@
+#include "tmux_session.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace quav::e2e {
+
+namespace {
+
+// Starting the session starts the tmux server, which keeps the descriptors
+// it was given: it must not get the pipe, or reading it would never end.
+void RunQuiet(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) == 0) {
+    int status;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+}
+
+}  // namespace
+
+std::string RunCapture(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  posix_spawn_file_actions_addclose(&fa, fds[1]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  std::string out;
+  if (rc == 0) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    int status;
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  return out;
+}
+
+TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
+  static std::atomic<int> counter{0};
+  server_ = "quav-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  RunQuiet({"tmux", "-L", server_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(cols), "-y",
+            std::to_string(rows), "-e", "LANG=C.UTF-8", command});
+  // A session that outlives its program keeps the pane for the last look.
+  Tmux({"set-option", "-g", "remain-on-exit", "on"});
+  started_ = Format("#{pane_id}").find('%') != std::string::npos;
+}
+
+TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+
+std::string TmuxSession::Tmux(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"tmux", "-L", server_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCapture(argv);
+}
+
+void TmuxSession::SendKeys(const std::string& keys) { Tmux({"send-keys", keys}); }
+void TmuxSession::SendLiteral(const std::string& bytes) { Tmux({"send-keys", "-l", bytes}); }
+void TmuxSession::Resize(int cols, int rows) {
+  Tmux({"resize-window", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+std::vector<std::string> TmuxSession::Capture() {
+  std::string all = Tmux({"capture-pane", "-p"});
+  std::vector<std::string> rows;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t nl = all.find('\n', start);
+    if (nl == std::string::npos) nl = all.size();
+    rows.push_back(all.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return rows;
+}
+
+std::string TmuxSession::Screen() {
+  std::string s;
+  for (const std::string& r : Capture()) s += r + "\n";
+  return s;
+}
+
+bool TmuxSession::WaitFor(const std::string& text, int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Screen().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string TmuxSession::Format(const std::string& format) {
+  std::string v = Tmux({"display-message", "-p", format});
+  while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+  return v;
+}
+
+}  // namespace quav::e2e

@@ -1,0 +1,43 @@
+// A private tmux server running one program in an 80 x 25 pane.
+//
+// Each session has its own server socket (tmux -L with a unique name), so
+// tests may run in parallel; the destructor kills the server. Keys go in
+// with send-keys (send-keys -l for literal bytes such as SGR mouse reports);
+// the screen comes back with capture-pane.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quav::e2e {
+
+class TmuxSession {
+ public:
+  // Runs command (a shell command line) in a new detached session.
+  explicit TmuxSession(const std::string& command, int cols = 80, int rows = 25);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool started() const { return started_; }
+  // Key names as tmux knows them ("Enter", "F1", "x").
+  void SendKeys(const std::string& keys);
+  void SendLiteral(const std::string& bytes);
+  std::vector<std::string> Capture();
+  std::string Screen();  // the rows joined with newlines
+  // Polls the screen until it contains text; false after timeout_ms.
+  bool WaitFor(const std::string& text, int timeout_ms = 10000);
+  // A pane format value, e.g. "#{alternate_on}".
+  std::string Format(const std::string& format);
+  void Resize(int cols, int rows);
+
+ private:
+  std::string Tmux(const std::vector<std::string>& args);
+  std::string server_;
+  bool started_ = false;
+};
+
+// Runs argv, gives what it printed on standard output.
+std::string RunCapture(const std::vector<std::string>& argv);
+
+}  // namespace quav::e2e
