@@ -17,6 +17,7 @@
 #include "midi/mpu.h"
 #include "midi/playback.h"
 #include "midi/render.h"
+#include "midi/settings.h"
 #include "platform/mpu401/virtual_runner.h"
 #include "song/heapmem.h"
 #include "song/stream.h"

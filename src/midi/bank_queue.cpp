@@ -29,11 +29,6 @@ int TakeQueuedBank() {
   return bank;
 }
 
-int QueuedBankCount() {
-  return static_cast<int>(write_index.load(std::memory_order_acquire) -
-                          read_index.load(std::memory_order_acquire));
-}
-
 void ClearBankQueue() { read_index.store(write_index.load()); }
 
 }  // namespace quav

@@ -22,8 +22,7 @@ constexpr int BANK_QUEUE_SIZE = 16;
 bool PutQueuedBank(uint8_t bank);
 // Foreground. The oldest bank, or -1 when none is queued.
 int TakeQueuedBank();
-int QueuedBankCount();
-// Foreground, with the IRQ blocked or the interface idle (arming).
+// Foreground, with the interface idle: drops every queued bank.
 void ClearBankQueue();
 
 }  // namespace quav

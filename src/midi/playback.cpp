@@ -5,6 +5,7 @@
 #include "midi/bank_queue.h"
 #include "midi/mpu.h"
 #include "midi/noteoff_queue.h"
+#include "midi/settings.h"
 #include "midi/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"

@@ -28,7 +28,6 @@
 #include <cstdint>
 
 #include "midi/mpu_decode.h"
-#include "midi/settings.h"
 #include "song/track.h"
 #include "time/meter.h"
 #include "time/tempo.h"

@@ -11,6 +11,7 @@
 
 #include "midi/playback.h"
 #include "midi/render.h"
+#include "midi/settings.h"
 #include "platform/progstate.h"
 #include "song/heapmem.h"
 #include "song/stream.h"
