@@ -173,16 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ConductorCase{100, {{100, 0xF8}, {0, 0xE0, 200}, {0, 0xFC}}},
                       ConductorCase{600, {{0xF8}, {0xF8}, {120, 0xF8}, {0, 0xE0, 200}, {0, 0xFC}}}));
 
-TEST_F(Engine, TempoChangeIsHeardFromItsTick) {
-  ASSERT_TRUE(InsertTempoChange(240, 50, false));
+class TempoHeard : public PlaybackTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TempoHeard, FromItsTick) {
+  int tempo = GetParam();
+  ASSERT_TRUE(InsertTempoChange(240, tempo, false));
   Add(0, Note(480, 60));
   auto r = Render();
   ASSERT_EQ(r.messages.size(), 4u);  // start, the note, its end, stop
-  // 240 ticks at 5000 us, then 10000 us a tick.
+  // 240 ticks at 5000 us (tempo 100), then at the new tempo.
+  int64_t per_tick = 60'000'000 / (120 * tempo);
   EXPECT_EQ(r.messages[1].tick, 480u);
-  EXPECT_EQ(r.messages[1].usec, 240 * 5000 + 240 * 10000);
-  EXPECT_EQ(r.messages[2].usec, 240 * 5000 + 300 * 10000);
+  EXPECT_EQ(r.messages[1].usec, 240 * 5000 + 240 * per_tick);
+  EXPECT_EQ(r.messages[2].usec, 240 * 5000 + 300 * per_tick);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tempos, TempoHeard, ::testing::Values(50, 200, 250));
 
 TEST_F(Engine, MeterChangeGoesBeforeATempoChangeAtTheSameTick) {
   ASSERT_TRUE(InsertMeterChange(2, 3, 2));  // 3/4 from tick 480
