@@ -21,8 +21,6 @@ void SpeakerOn(unsigned hz);
 void SpeakerOff();
 void Beep();
 
-// Number of bells sounded so far (diagnostics and tests).
-int BeepCount();
 
 // The steps of the periodic job, in the order they run.
 enum PeriodicStep : int {

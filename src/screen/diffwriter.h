@@ -30,9 +30,6 @@ class DiffWriter {
   // Where the visible cursor should be after the next Flush.
   void PlaceCursor(int row, int col);
   void Flush(std::string& out);
-  bool Dirty() const { return dirty_rows_ != 0 || cursor_pending_; }
-  // What the terminal shows (as far as known; a cell never sent shows 0xFFFF).
-  uint16_t ShownAttr(int row, int col) const { return model_[row][col].attr; }
 
  private:
   struct Shown {

@@ -198,11 +198,6 @@ void DisplayCursorShape(int start, int end) {
 
 void DisplayCursorVisible(bool visible) { g.out += visible ? "\x1b[?25h" : "\x1b[?25l"; }
 
-void DisplayBell() {
-  g.out += '\a';
-  DisplayFlush();
-}
-
 void DisplayFlush() {
   if (g.opts.method != METHOD_ANSI) g_writer.Flush(g.out);
   if (g.out.empty()) return;

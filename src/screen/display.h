@@ -52,7 +52,6 @@ void DisplayPlaceCursor(int row, int col);
 // Cursor shape (scan lines 0-13; a start of 0 is a block) and visibility.
 void DisplayCursorShape(int start, int end);
 void DisplayCursorVisible(bool visible);
-void DisplayBell();
 // Hands everything collected so far to the terminal.
 void DisplayFlush();
 // The terminal lost its contents: clear it and send the whole screen again.

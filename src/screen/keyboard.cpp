@@ -146,7 +146,13 @@ int KeyReady() {
   return k.count > 0 ? 1 : 0;
 }
 
-uint8_t ShiftState() { return k.shift; }
+uint8_t ShiftState() {
+  // A console that tells the keyboard's state beats the last key's modifiers
+  // (Shift-Space, a Shift-click, Scroll Lock).
+  TermDevice* dev = ActiveTerminal();
+  int live = dev ? dev->LiveShiftState() : -1;
+  return live >= 0 ? static_cast<uint8_t>(live) : k.shift;
+}
 
 int WaitInput() {
   for (;;) {

@@ -27,6 +27,8 @@ int ReadKey();
 int GetKey();
 void UngetKey(int k);
 int KeyReady();
+// The modifiers of the last key or mouse report (on a Linux console: the
+// keyboard's state now, with Scroll Lock).
 uint8_t ShiftState();
 
 int WaitInput();

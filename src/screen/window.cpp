@@ -1,5 +1,10 @@
 #include "screen/window.h"
 
+#include <optional>
+#include <string>
+
+#include "platform/environment.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -424,8 +429,6 @@ void ShowCursor() {
   }
 }
 
-int CursorVisibility() { return s.cursor_count; }
-
 void PushCursorPosition() {
   if (s.stack_depth < 8) {
     s.stack_row[s.stack_depth] = static_cast<uint8_t>(s.cursor_row);
@@ -449,14 +452,18 @@ int PlaceDisplayCursor(int row, int col) {
   return 1;
 }
 
-Window* InitScreen() { return InitScreenWith(getenv("TERM")); }
+Window* InitScreen() {
+  const std::optional<std::string> term = EnvGet("TERM");
+  return InitScreenWith(term ? term->c_str() : nullptr);
+}
 
 Window* InitScreenWith(const char* term) {
   TermDevice* dev = ActiveTerminal();
   if (!dev) return nullptr;
   ShutdownScreen();
   TermOptions opts = ParseTermOptions(term, true);
-  const char* raw = getenv("QUAV_TERM_CP437");
+  const std::optional<std::string> raw_setting = EnvGet("QUAV_TERM_CP437");
+  const char* raw = raw_setting ? raw_setting->c_str() : nullptr;
   if (!DisplayInit(opts, dev, raw && *raw && strcmp(raw, "0") != 0)) return nullptr;
   s.cursor_start = opts.cursor_start;
   s.cursor_end = opts.cursor_end;

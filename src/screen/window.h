@@ -94,6 +94,5 @@ Window* RootWindow();
 Window* WindowListHead();
 // The composed screen image (valid after RedrawScreen or a refresh with subwindows).
 const Cell* ScreenImageRow(int row);
-int CursorVisibility();
 
 }  // namespace quav

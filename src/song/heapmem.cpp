@@ -1,5 +1,10 @@
 #include "song/heapmem.h"
 
+#include <optional>
+#include <string>
+
+#include "platform/environment.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -547,7 +552,8 @@ void ShowMemoryMap() {
   char typed[8] = {};
   if (!map_ui.enter_text || !map_ui.enter_text("Password:", typed, 7)) return;
   typed[7] = '\0';
-  const char* password = std::getenv("QUAV_DIAG_PASSWORD");
+  const std::optional<std::string> setting = EnvGet("QUAV_DIAG_PASSWORD");
+  const char* password = setting ? setting->c_str() : nullptr;
   if (!password || !*password || std::strcmp(typed, password) != 0) return;
 
   for (int i = 0; i < 50; ++i) Out("\n");

@@ -1,8 +1,7 @@
 #include "ui/signon.h"
 
-#include <cstdio>
-
 #include "midi/timer.h"
+#include "platform/dosfs.h"
 #include "screen/keyboard.h"
 
 namespace quav {
@@ -18,14 +17,14 @@ void SetAttr(Window* w, uint8_t attr) {
 int ShowSignOnFile(Window* w, const char* path, uint8_t attr) {
   SetAttr(w, attr);
   ClearWindow(w);
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  DosFile* f = path ? DosOpen(path, DOS_READ | DOS_TEXT) : nullptr;
   if (!f) return 0;
   char line[82];
-  while (std::fgets(line, sizeof line, f)) {
+  while (DosReadLine(f, line, sizeof line)) {
     for (char* p = line; *p && *p != '\n'; ++p) *p = static_cast<char>(255 - static_cast<unsigned char>(*p));
     PutString(w, line);
   }
-  std::fclose(f);
+  DosClose(f);
   return 1;
 }
 

@@ -37,6 +37,19 @@ TEST_F(AnsiTest, StartsWithTheClearAndSendsExactBytes) {
   EXPECT_EQ(Shown(2, 4, 7), " ab  ═ ");
 }
 
+TEST_F(AnsiTest, RawPcCodesWhenTheTerminalShowsThem) {
+  setenv("QUAV_TERM_CP437", "1", 1);
+  Restart("color,big,ansi");
+  unsetenv("QUAV_TERM_CP437");
+  term.SetRawCp437(true);
+  PutRawChar(root, static_cast<char>(0xB3));
+  root->flags |= WIN_KEEP_CURSOR;
+  term.ClearOutput();
+  RefreshWindow(root);
+  EXPECT_EQ(term.Output(), "\x1b[1;1H\x1b[0m\x1b[37m\x1b[40m\xb3");
+  EXPECT_EQ(Shown(0, 0, 1), "│");
+}
+
 TEST_F(AnsiTest, FullRedrawNeverWritesTheBottomRightCell) {
   SetColors(root, 0, 7);
   ClearWindow(root);

@@ -29,7 +29,7 @@ class FakeTerminal final : public TermDevice {
   int Read(uint8_t* buf, int max, int wait_ms) override;
   uint64_t NowMs() override { return now_ms_; }
   uint32_t EscapeTimeoutMs() override { return escape_timeout_ms_; }
-  bool MouseAvailable() override { return mouse_available_; }
+  bool MouseAvailable() override { return true; }
   void EnableMouse(bool on) override { mouse_on_ = on; }
   bool TakeRepaintRequest() override;
 
@@ -40,7 +40,6 @@ class FakeTerminal final : public TermDevice {
   bool InputPending() const { return !input_.empty(); }
   void AdvanceMs(uint64_t ms) { now_ms_ += ms; }
   void SetEscapeTimeout(uint32_t ms) { escape_timeout_ms_ = ms; }
-  void SetMouseAvailable(bool on) { mouse_available_ = on; }
   void RequestRepaint() { repaint_ = true; }  // as after a stop and continue
   // Show bytes 0x80-0xFF as PC characters instead of decoding UTF-8.
   void SetRawCp437(bool on) { raw_cp437_ = on; }
@@ -49,7 +48,6 @@ class FakeTerminal final : public TermDevice {
 
   // What a person sees.
   std::string Row(int r) const;             // UTF-8 text of the 80 cells
-  std::string RowCodes(int r) const;        // the PC character codes
   uint8_t Char(int r, int c) const { return cells_[r][c].ch; }
   uint8_t Attr(int r, int c) const { return cells_[r][c].attr; }
   int CursorRow() const { return cur_row_; }
@@ -90,7 +88,6 @@ class FakeTerminal final : public TermDevice {
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
   bool mouse_on_ = false;
-  bool mouse_available_ = true;
   bool raw_cp437_ = false;
   bool repaint_ = false;
   int bells_ = 0;

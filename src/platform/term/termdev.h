@@ -28,6 +28,9 @@ class TermDevice {
   // stopped and continued, or the terminal grew back to full size): the whole
   // screen must be sent again.
   virtual bool TakeRepaintRequest() = 0;
+  // The shift-state byte as the keyboard holds it now (SHIFT_* bits), where
+  // the terminal can tell (a Linux virtual console); -1 elsewhere.
+  virtual int LiveShiftState() { return -1; }
 };
 
 // The device in use; null before the screen is started.

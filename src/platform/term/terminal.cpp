@@ -2,10 +2,13 @@
 
 #include "platform/clock.h"
 #include "platform/exit_handlers.h"
+#include "platform/term/keycodes.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/kd.h>
+#include <linux/tiocl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +40,7 @@ volatile sig_atomic_t g_mouse = 0;
 volatile sig_atomic_t g_repaint = 0;
 volatile sig_atomic_t g_winch = 0;
 bool g_small = false;
+bool g_console = false;  // a Linux virtual console, which tells the shift state
 
 struct OldAction {
   int sig;
@@ -157,6 +161,20 @@ class RealTerminal final : public TermDevice {
     }
   }
 
+  int LiveShiftState() override {
+    if (!g_console) return -1;
+    char arg = 6;  // TIOCLINUX subcode 6: the shift state
+    if (ioctl(g_fd, TIOCLINUX, &arg) != 0) {
+      g_console = false;
+      return -1;
+    }
+    int bits = static_cast<unsigned char>(arg);
+    int s = ((bits & 1) ? SHIFT_LEFT : 0) | ((bits & 4) ? SHIFT_CTRL : 0) | ((bits & 8) ? SHIFT_ALT : 0);
+    char leds = 0;
+    if (ioctl(g_fd, KDGETLED, &leds) == 0 && (leds & LED_SCR)) s |= SHIFT_SCROLL_LOCK;
+    return s;
+  }
+
   bool TakeRepaintRequest() override {
     CheckSize();
     if (!g_repaint) return false;
@@ -264,6 +282,8 @@ TermDevice* OpenTerminal() {
   Install(SIGCONT, OnContinue, false);
   Install(SIGWINCH, OnWinch, false);
   std::atexit(RestoreTerminal);
+  char probe = 6;
+  g_console = ioctl(fd, TIOCLINUX, &probe) == 0;
   SetUpNow();
   g_winch = 1;  // look at the size before the first output
   g_terminal.CheckSize();

@@ -1,0 +1,43 @@
+// quavtool: the batch companion over the program's libraries.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/quavtool/verbs.h"
+
+namespace {
+
+struct Verb {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* usage;
+};
+
+constexpr Verb kVerbs[] = {
+    {"info", quav::tool::RunInfo, "info FILE              what a MIDI file holds and what its import changes"},
+    {"dump", quav::tool::RunDump, "dump FILE              the imported song's maps and events as text"},
+    {"convert", quav::tool::RunConvert,
+     "convert [--as-played] IN OUT   MIDI file in, MIDI file out (by extension .mid/.midi)"},
+};
+
+void Usage() {
+  std::fprintf(stderr, "usage: quavtool VERB ARGS\n");
+  for (const Verb& v : kVerbs) std::fprintf(stderr, "  quavtool %s\n", v.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage();
+    return 2;
+  }
+  for (const Verb& v : kVerbs) {
+    if (std::strcmp(argv[1], v.name) == 0) {
+      if (!quav::tool::InitSongData()) return 1;
+      return v.run(argc - 2, argv + 2);
+    }
+  }
+  std::fprintf(stderr, "quavtool: unknown verb %s\n", argv[1]);
+  Usage();
+  return 2;
+}

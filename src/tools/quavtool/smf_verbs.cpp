@@ -1,0 +1,188 @@
+// info, dump and convert for Standard MIDI Files.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "files/smf_import.h"
+#include "files/smf_read.h"
+#include "files/smf_song.h"
+#include "files/smf_write.h"
+#include "song/heapmem.h"
+#include "song/stream.h"
+#include "song/track.h"
+#include "time/meter.h"
+#include "time/tempo.h"
+#include "tools/quavtool/verbs.h"
+
+namespace quav::tool {
+
+namespace {
+
+const char* const kTonics[12] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
+
+bool HasMidiExtension(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  return dot && (strcasecmp(dot, ".mid") == 0 || strcasecmp(dot, ".midi") == 0 || strcasecmp(dot, ".smf") == 0);
+}
+
+void PrintSummary(const SmfSummary& s) {
+  for (int i = 0; i < SMF_NOTE_COUNT; ++i) {
+    if (s.count[i]) std::printf("  %6u x %s\n", static_cast<unsigned>(s.count[i]), SmfNoteText(static_cast<SmfNote>(i)));
+  }
+}
+
+// Reads and installs a MIDI file; 1, or 0 after telling why.
+int LoadMidi(const char* path, SmfSummary* summary) {
+  std::string error;
+  if (!ImportMidiFile(path, summary, &error)) {
+    std::fprintf(stderr, "quavtool: %s: %s\n", path, error.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int RefuseWorkFile(const char* path) {
+  std::fprintf(stderr, "quavtool: %s: not a MIDI file (work files are not handled by this build)\n", path);
+  return 1;
+}
+
+const char* KindLabel(uint8_t status) {
+  switch (status & 0xF0) {
+    case 0x80:
+    case 0x90: return "Note";
+    case 0xA0: return "KeyAft";
+    case 0xB0: return "Contrl";
+    case 0xC0: return "Patch";
+    case 0xD0: return "ChnAft";
+    case 0xE0: return "Wheel";
+    default: return "SysEx";
+  }
+}
+
+}  // namespace
+
+int InitSongData() {
+  if (!HeapInit(250, UINT32_MAX, 0) || !InitTrackTable() || !CreateMeterMap(4, 2, false) ||
+      !CreateTempoMap(100, false)) {
+    std::fprintf(stderr, "quavtool: not enough memory for the song\n");
+    return 0;
+  }
+  return 1;
+}
+
+int RunInfo(int argc, char** argv) {
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: quavtool info FILE\n");
+    return 2;
+  }
+  const char* path = argv[0];
+  if (!LooksLikeMidiFile(path)) return RefuseWorkFile(path);
+  std::string bytes, error;
+  if (!ReadWholeFile(path, SMF_MAX_FILE_BYTES, &bytes, &error)) {
+    std::fprintf(stderr, "quavtool: %s\n", error.c_str());
+    return 1;
+  }
+  SmfSong song;
+  const SmfResult r = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
+  if (r != SMF_OK) {
+    std::fprintf(stderr, "quavtool: %s: %s\n", path, SmfResultText(r));
+    return 1;
+  }
+  std::printf("%s: MIDI file type %d, %zu bytes, %d file tracks\n", path, song.format, bytes.size(), song.file_tracks);
+  if (song.division & 0x8000) {
+    std::printf("division: %d frames per second, %d ticks per frame\n", -static_cast<int8_t>(song.division >> 8),
+                song.division & 0xFF);
+  } else {
+    std::printf("division: %u ticks per quarter note\n", song.division);
+  }
+  size_t events = 0;
+  for (size_t i = 0; i < song.tracks.size(); ++i) {
+    const SmfTrack& t = song.tracks[i];
+    events += t.events.size();
+    if (!t.events.empty() || !t.name.empty())
+      std::printf("track %3zu  %-15s  %6zu events\n", i + 1, t.name.c_str(), t.events.size());
+  }
+  std::printf("events: %zu\n", events);
+  std::printf("tempo changes: %zu (first %d)\n", song.tempos.size(), song.tempos.empty() ? 120 : song.tempos[0].tempo);
+  std::printf("meter changes: %zu\n", song.meters.size());
+  std::printf("key signature: %s\n", song.key_signature < 0 ? "none" : kTonics[song.key_signature]);
+  std::printf("system exclusive slots: %zu\n", song.slots.size());
+  if (song.summary.Lossy() || song.summary.Damaged()) {
+    std::printf("import notes:\n");
+    PrintSummary(song.summary);
+  }
+  return 0;
+}
+
+int RunDump(int argc, char** argv) {
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: quavtool dump FILE\n");
+    return 2;
+  }
+  if (!LooksLikeMidiFile(argv[0])) return RefuseWorkFile(argv[0]);
+  SmfSummary summary;
+  if (!LoadMidi(argv[0], &summary)) return 1;
+  std::printf("key %s\n", kTonics[SongKeySignature()]);
+  const MeterEntry* m = MeterEntries();
+  for (int i = 0; i < meter_map.count; ++i)
+    std::printf("meter %u %d/%d at %u\n", m[i].measure, m[i].numerator, 1 << m[i].denominator_log2, m[i].start);
+  const TempoEntry* te = TempoEntries();
+  for (int i = 0; i < tempo_map.count; ++i) {
+    const uint32_t start = te[i].start;
+    const int tempo = te[i].tempo;
+    std::printf("tempo %d at %u\n", tempo, start);
+  }
+  for (int n = 0; n < SONG_SLOT_COUNT; ++n) {
+    uint32_t count;
+    if (SongSlotBytes(n, &count)) std::printf("slot %d: %u bytes\n", n, count);
+  }
+  for (int ti = 0; ti < TRACK_COUNT; ++ti) {
+    const Track& t = tracks[static_cast<size_t>(ti)];
+    if (!t.stream.count) continue;
+    std::printf("track %d %s\n", ti + 1, t.name ? t.name : "");
+    const Event* ev = StreamEvents(t.stream);
+    for (uint32_t i = 0; i < t.stream.count; ++i) {
+      const Event& e = ev[i];
+      std::printf("  %8u %s %-6s ch%-2d %3d %3d", e.time(), FormatMusicalTime(e.time()), KindLabel(e.status),
+                  (e.status & 0x0F) + 1, e.data1, e.data2);
+      if ((e.status & 0xF0) == 0x90) std::printf(" len %u", e.duration);
+      std::printf("\n");
+    }
+  }
+  return 0;
+}
+
+int RunConvert(int argc, char** argv) {
+  SmfExportOptions options;
+  if (argc == 3 && std::strcmp(argv[0], "--as-played") == 0) {
+    options.as_played = true;
+    ++argv;
+    --argc;
+  }
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: quavtool convert [--as-played] IN OUT\n");
+    return 2;
+  }
+  const char* in = argv[0];
+  const char* out = argv[1];
+  if (!LooksLikeMidiFile(in)) return RefuseWorkFile(in);
+  if (!HasMidiExtension(out)) {
+    std::fprintf(stderr, "quavtool: %s: only MIDI output (.mid, .midi) is handled by this build\n", out);
+    return 1;
+  }
+  SmfSummary summary;
+  if (!LoadMidi(in, &summary)) return 1;
+  if (summary.Lossy() || summary.Damaged()) {
+    std::fprintf(stderr, "%s: %s\n", in, SmfSummaryLine(summary).c_str());
+  }
+  std::string error;
+  if (!ExportMidiFile(out, options, &error)) {
+    std::fprintf(stderr, "quavtool: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace quav::tool
