@@ -17,6 +17,8 @@ constexpr Verb kVerbs[] = {
     {"dump", quav::tool::RunDump, "dump FILE              the imported song's maps and events as text"},
     {"convert", quav::tool::RunConvert,
      "convert [--as-played] IN OUT   MIDI file in, MIDI file out (by extension .mid/.midi)"},
+    {"render", quav::tool::RunRender,
+     "render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]   what MIDI Out carries"},
 };
 
 void Usage() {

@@ -12,5 +12,6 @@ int InitSongData();
 int RunInfo(int argc, char** argv);
 int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);
+int RunRender(int argc, char** argv);
 
 }  // namespace quav::tool
