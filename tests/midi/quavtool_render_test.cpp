@@ -12,6 +12,7 @@
 
 #include "files/smf_import.h"
 #include "files/smf_write.h"
+#include "files/workfile.h"
 #include "midi/render.h"
 #include "platform/temp_dir.h"
 #include "playback_fixture.h"
@@ -50,23 +51,29 @@ class QuavtoolRender : public PlaybackTest {
     path_ = dir_.Path("song.mid");
     std::string error;
     ASSERT_EQ(ExportMidiFile(path_.c_str(), SmfExportOptions{}, &error), 1) << error;
+    work_path_ = dir_.Path("song.wrk");
+    ASSERT_TRUE(SaveWorkFile(work_path_.c_str()).ok());
   }
 
   TempDir dir_;
   std::string path_;
+  std::string work_path_;
 };
 
-TEST_F(QuavtoolRender, TextIsWhatMidiOutCarried) {
-  ToolRun r = Quavtool("render " + path_ + " --no-clock");
-  ASSERT_EQ(r.status, 0) << r.out;
-  // The tempo change at 240 keeps the conductor going until then.
-  EXPECT_EQ(r.out,
-            "# tick usec bytes\n"
-            "0 0 FA\n"
-            "0 0 90 3C 64\n"
-            "30 150000 B1 07 5A\n"
-            "60 300000 90 3C 00\n"
-            "240 1200000 FC\n");
+TEST_F(QuavtoolRender, TextIsWhatMidiOutCarriedForWorkAndMidiFiles) {
+  for (const std::string& file : {work_path_, path_}) {
+    ToolRun r = Quavtool("render " + file + " --no-clock");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The tempo change at 240 keeps the conductor going until then.
+    EXPECT_EQ(r.out,
+              "# tick usec bytes\n"
+              "0 0 FA\n"
+              "0 0 90 3C 64\n"
+              "30 150000 B1 07 5A\n"
+              "60 300000 90 3C 00\n"
+              "240 1200000 FC\n")
+        << file;
+  }
 }
 
 TEST_F(QuavtoolRender, MidiFileFromALaterStartIsTheRenderInProcess) {

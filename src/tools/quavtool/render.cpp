@@ -1,14 +1,13 @@
 // quavtool render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]
 //
-// Plays a song file (a Standard MIDI File, imported as File / Load does)
-// through the software MPU-401 in virtual time and writes what MIDI Out
-// carried: as text (one message a line: song tick, microseconds from the
-// start of play, the bytes in hex) on standard output or into OUT, or as a
-// type-0 Standard MIDI File when OUT ends in .mid. TIME is measure:beat:tick
-// as the program shows it, or a tick count written as 480t. --no-clock
-// leaves out the interface's MIDI clock.
+// Plays a song file (a work file, or a Standard MIDI File imported as File /
+// Load does) through the software MPU-401 in virtual time and writes what
+// MIDI Out carried: as text (one message a line: song tick, microseconds
+// from the start of play, the bytes in hex) on standard output or into OUT,
+// or as a type-0 Standard MIDI File when OUT ends in .mid. TIME is
+// measure:beat:tick as the program shows it, or a tick count written as
+// 480t. --no-clock leaves out the interface's MIDI clock.
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "files/smf_import.h"
 #include "midi/render.h"
 #include "time/meter.h"
+#include "tools/quavtool/tool_song.h"
 #include "tools/quavtool/verbs.h"
 
 namespace quav::tool {
@@ -50,21 +50,10 @@ bool ParseToolTime(const char* text, uint32_t* ticks) {
   return true;
 }
 
-__attribute__((format(printf, 1, 2))) void ToolError(const char* format, ...) {
-  std::fputs("quavtool: render: ", stderr);
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
-}
-
-// Replaces the song by the file's; false after telling why.
+// Replaces the song by the file's (a MIDI file or a work file, told apart by
+// their contents); false after telling why.
 bool LoadSongFile(const char* path) {
-  if (!LooksLikeMidiFile(path)) {
-    ToolError("%s: not a MIDI file (work files are not handled by this build)", path);
-    return false;
-  }
+  if (!LooksLikeMidiFile(path)) return LoadSong(path);
   SmfSummary summary;
   std::string error;
   if (!ImportMidiFile(path, &summary, &error)) {
@@ -104,7 +93,7 @@ int RunRender(int argc, char** argv) {
     } else if (!file && !a.empty() && a[0] != '-') {
       file = argv[i];
     } else {
-      ToolError("unexpected argument \"%s\"", argv[i]);
+      ToolError("render: unexpected argument \"%s\"", argv[i]);
       return 2;
     }
   }
@@ -116,22 +105,22 @@ int RunRender(int argc, char** argv) {
   if (!LoadSongFile(file)) return 1;
   // Times are read against the song's meter map, so after loading.
   if (from_text && !ParseToolTime(from_text, &options.from)) {
-    ToolError("bad time \"%s\"", from_text);
+    ToolError("render: bad time \"%s\"", from_text);
     return 1;
   }
   if (thru_text && !ParseToolTime(thru_text, &options.thru)) {
-    ToolError("bad time \"%s\"", thru_text);
+    ToolError("render: bad time \"%s\"", thru_text);
     return 1;
   }
   RenderResult result;
   if (!RenderSong(options, &result)) {
-    ToolError("%s: the song could not be locked in memory", file);
+    ToolError("render: %s: the song could not be locked in memory", file);
     return 1;
   }
   if (EndsWithNoCase(out, ".mid")) {
     std::vector<uint8_t> smf = RenderSmf(result);
     if (!WriteAll(out, smf.data(), smf.size())) {
-      ToolError("cannot write %s", out.c_str());
+      ToolError("render: cannot write %s", out.c_str());
       return 1;
     }
     return 0;
@@ -142,7 +131,7 @@ int RunRender(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (!WriteAll(out, text.data(), text.size())) {
-    ToolError("cannot write %s", out.c_str());
+    ToolError("render: cannot write %s", out.c_str());
     return 1;
   }
   return 0;

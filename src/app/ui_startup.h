@@ -1,0 +1,25 @@
+// Start-up steps 13, 16, 19 (the time window and the message line) and 28:
+// the error window with the reports routed into it, the critical-error
+// record cleared, the fixed windows of the toolkit, and the first drawing of
+// the markers. Called once by the start-up sequence, foreground.
+//
+// Diagnostic: when QUAV_SHOW_ERROR is set, step 13 shows an ERROR box with
+// its value (text before a "|" on the first line, after it on the second)
+// as soon as the error window exists, and start-up goes on once it is
+// dismissed. It changes nothing else.
+#pragma once
+
+#include "app/startup.h"
+
+namespace quav {
+
+void CreateErrorWindowStep(StartupContext& ctx);  // step 13
+void ClearCritErrorStep(StartupContext& ctx);     // step 16
+void CreateToolkitWindows(StartupContext& ctx);   // step 19: time window, message line
+void DrawMarkersStep(StartupContext& ctx);        // step 28
+
+// Puts the steps above into the start-up table (the program entry does
+// this, as for the screen steps).
+void InstallUiSteps();
+
+}  // namespace quav
