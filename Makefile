@@ -32,9 +32,9 @@ test-asan: build-asan/Makefile
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
-# A short run of every fuzz target over its seed corpus, when `make fuzz` has
-# built them (nothing otherwise).
-test-fuzz:
+# A short run of every fuzz target over its seed corpus (a smoke test; long
+# runs are `make fuzz` and then the targets by hand).
+test-fuzz: fuzz
 	@for t in build-fuzz/bin/fuzz_*; do \
 	  [ -x "$$t" ] || continue; n=$${t##*/fuzz_}; c=build-fuzz/corpus/$$n; \
 	  mkdir -p $$c; echo "== $$t"; "$$t" -runs=2000 -max_len=4096 $$c >/dev/null 2>&1 || { echo "$$t failed"; exit 1; }; \
