@@ -4,6 +4,7 @@
 
 #include "app/menu_setup.h"
 #include "app/mpu_startup.h"
+#include "app/program_steps.h"
 #include "app/screen_startup.h"
 #include "app/song_setup.h"
 #include "app/ui_startup.h"
@@ -117,6 +118,7 @@ void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
   InstallScreenSteps();
   InstallUiSteps();
+  InstallProgramSteps();
   InstallMpuSteps();
   StartupContext ctx;
   ctx.argc = argc;
