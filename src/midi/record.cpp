@@ -33,12 +33,6 @@ int record_track = -1;  // the track of the running recording
 // one that lost contact must not hang the program.
 constexpr uint32_t DATA_END_WAIT_TICKS = 19;
 
-void Message(const char* text) {
-  if (GetTransportUi().show_message) GetTransportUi().show_message(text);
-}
-
-bool TakeKey() { return GetTransportUi().take_key && GetTransportUi().take_key(); }
-
 // The punch region is punch_in_time up to (not including) this tick; an out
 // time of 0 means through tick 0.
 uint32_t PunchEnd() { return punch_out_time == 0 ? 1 : punch_out_time; }
@@ -61,7 +55,7 @@ void SendMetronomeOn() { MpuSend(realtime.accent_primary ? 0x85 : 0x83); }
 bool CountIn(int n) {
   char text[48];
   std::snprintf(text, sizeof text, " %d Measure Count-In. . . .", n);
-  Message(text);
+  ShowTransportMessage(text);
   uint32_t saved = now;
   uint32_t length = static_cast<uint32_t>(n) * TicksPerMeasureAt(record_start);
   SetCountIn(true);
@@ -73,7 +67,7 @@ bool CountIn(int n) {
   if (realtime.metronome_record) SendMetronomeOn();
   bool cut = false;
   while (now < length) {
-    if (TakeKey()) {
+    if (TransportKeyPressed()) {
       cut = true;
       break;
     }
@@ -183,14 +177,14 @@ bool StartRecording() {
   LockPlaybackBlocks();
   if (realtime.clock_source == CLOCK_MIDI) {
     ArmStandbyAtZero();
-    Message("\aStanding by for MIDI Start or Continue...");
+    ShowTransportMessage("\aStanding by for MIDI Start or Continue...");
     ClearRealtimeFlags();
     MpuSend(0x20);
     MpuSend(0x91);
     MpuSend(0x95);
     ExternalStart how = WaitForExternalStart();
     record_start = now;
-    Message("");
+    ShowTransportMessage("");
     if (how == ExternalStart::Key) {
       StopRecording(false);
       return false;
@@ -212,7 +206,7 @@ bool StartRecording() {
     if (realtime.metronome_record) SendMetronomeOn();
     if (measures != 0) {
       MpuSend(0x8A);
-      Message("");
+      ShowTransportMessage("");
       if (!counted) {
         StopRecording(false);
         return false;
@@ -261,11 +255,7 @@ void StopRecording(bool may_restart) {
     }
   }
   if (!midi_clock) {
-    if (shuttle_flags & SHUTTLE_REWIND) {
-      SetNow(shuttle_rewind_time);
-    } else if ((shuttle_flags & SHUTTLE_STOP) && now > shuttle_stop_time) {
-      SetNow(shuttle_stop_time);
-    }
+    ShuttleAfterStop();
     if ((shuttle_flags & SHUTTLE_RESTART) && may_restart) StartRecording();
   }
   RefreshStatus(STATUS_COUNTS);

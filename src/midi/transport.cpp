@@ -25,12 +25,6 @@ PlayerState active_state;
 PlayerState standby_state;
 bool standby_at_rewind = false;  // standby_state holds a start at shuttle_rewind_time
 
-void Message(const char* text) {
-  if (ui.show_message) ui.show_message(text);
-}
-
-bool TakeKey() { return ui.take_key && ui.take_key(); }
-
 void SetNowLocked(uint32_t t) {
   PicMaskPush();
   now = t;
@@ -49,13 +43,25 @@ void ResetAutoShuttle() {
 void SetTransportUi(const TransportUi& hooks) { ui = hooks; }
 const TransportUi& GetTransportUi() { return ui; }
 
+void ShowTransportMessage(const char* text) {
+  if (ui.show_message) ui.show_message(text);
+}
+bool TransportKeyPressed() { return ui.take_key && ui.take_key(); }
+
 PlayerState& ActivePlayerState() { return active_state; }
-PlayerState& StandbyPlayerState() { return standby_state; }
 
 void PrepareStandbyAtRewind() {
   if (playing || recording) return;
   PreparePlayer(standby_state, shuttle_rewind_time);
   standby_at_rewind = true;
+}
+
+void ShuttleAfterStop() {
+  if (shuttle_flags & SHUTTLE_REWIND) {
+    SetNow(shuttle_rewind_time);
+  } else if ((shuttle_flags & SHUTTLE_STOP) && now > shuttle_stop_time) {
+    SetNow(shuttle_stop_time);
+  }
 }
 
 void ArmStandbyAtZero() {
@@ -106,7 +112,7 @@ ExternalStart WaitForExternalStart() {
       PicMaskPop();
       return ExternalStart::Continue;
     }
-    if (TakeKey()) return ExternalStart::Key;
+    if (TransportKeyPressed()) return ExternalStart::Key;
   }
 }
 
@@ -118,12 +124,12 @@ bool StartPlayback(bool restart) {
   LockPlaybackBlocks();
   if (realtime.clock_source == CLOCK_MIDI) {
     ArmStandbyAtZero();
-    Message("\aStanding by for MIDI Start or Continue...");
+    ShowTransportMessage("\aStanding by for MIDI Start or Continue...");
     ClearRealtimeFlags();
     MpuSend(0x91);
     MpuSend(0x95);
     ExternalStart how = WaitForExternalStart();
-    Message("");
+    ShowTransportMessage("");
     if (how == ExternalStart::Key) {
       StopPlayback(false);
       return false;
@@ -161,11 +167,7 @@ void StopPlayback(bool may_restart) {
   if (realtime.zero_controllers) ZeroControllers();
   UnlockPlaybackBlocks();
   if (!midi_clock) {
-    if (shuttle_flags & SHUTTLE_REWIND) {
-      SetNow(shuttle_rewind_time);
-    } else if ((shuttle_flags & SHUTTLE_STOP) && now > shuttle_stop_time) {
-      SetNow(shuttle_stop_time);
-    }
+    ShuttleAfterStop();
     if ((shuttle_flags & SHUTTLE_RESTART) && may_restart) {
       StartPlayback(shuttle_flags & SHUTTLE_REWIND);
     }

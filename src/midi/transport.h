@@ -50,12 +50,14 @@ struct TransportUi {
 };
 void SetTransportUi(const TransportUi& ui);
 const TransportUi& GetTransportUi();
+// Through the installed TransportUi.
+void ShowTransportMessage(const char* text);
+bool TransportKeyPressed();
 
-// The player states: active answers the interface; standby is prepared
-// ahead (at the rewind time for instant restarts, at 0 while waiting for an
-// external MIDI Start).
+// The player state that answers the interface during playback and
+// recording. A second, standby state is prepared ahead: at the rewind time
+// for instant restarts, at 0 while waiting for an external MIDI Start.
 PlayerState& ActivePlayerState();
-PlayerState& StandbyPlayerState();
 // The standby state prepared at the auto-shuttle rewind time (only while
 // nothing plays or records).
 void PrepareStandbyAtRewind();
@@ -77,6 +79,9 @@ uint32_t SendSongPosition();
 // every MIDI channel: 64 messages.
 void ZeroControllers();
 
+// After a stop on other clocks than MIDI: Rewind goes to the rewind time,
+// else Stop moves a Now past the stop time back to it.
+void ShuttleAfterStop();
 // Before standing by for the MIDI clock: the standby state prepared at 0
 // and armed, the active one prepared at Now.
 void ArmStandbyAtZero();
