@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "app/screen_startup.h"
+#include "app/menu_setup.h"
 #include "app/mpu_startup.h"
+#include "app/screen_startup.h"
 #include "app/song_setup.h"
 #include "app/ui_startup.h"
 #include "platform/console.h"
@@ -61,12 +62,12 @@ constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {17, "select the measures:beats:ticks time display", SelectDefaultTimeFormat},
     {18, "reset the real-time settings", nullptr},
     {19, "create the fixed windows", nullptr},
-    {20, "create the menu bar and configure the MPU-401", nullptr},
+    {20, "create the menu bar and configure the MPU-401", CreateMenuBar},
     {21, "reset the event filter and create the help window", nullptr},
     {22, "initialise the track table", SetUpTrackTable},
     {23, "create the default meter and tempo maps", CreateDefaultMaps},
     {24, "empty the clipboard and initialise undo", SetUpClipboard},
-    {25, "draw the status fields and create the status buttons", nullptr},
+    {25, "draw the status fields and create the status buttons", SetUpStatusLine},
     {26, "create the empty work-file comments", nullptr},
     {27, "initialise the librarian, clear regions, set the switch box", nullptr},
     {28, "draw the marker window fields", nullptr},

@@ -1,0 +1,44 @@
+// status: the 3 x 78 status window at screen row 19, column 1, with its
+// fields (tempo, meter, key, event counts, run mark, work-file name, the
+// auto-shuttle and punch marks) and its three buttons, Play, Record and
+// Rewind, which answer the mouse and their letters.
+//
+// RefreshStatus (song/status_hook.h) reaches RefreshStatusFields once
+// InstallStatusWindow has run. Field positions are cells of the status
+// window. Foreground only.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/window.h"
+
+namespace quav {
+
+// Creates the status window with the status colours and installs the
+// refresh hook. 0 when the window cannot be made.
+int InstallStatusWindow();
+Window* StatusWindow();
+// Deletes the buttons and the window and removes the hook (tests).
+void RemoveStatusWindow();
+
+// Redraws the fields named by the STATUS_* bits in bit order, then updates
+// the screen when update_screen is set. Nothing happens before the window
+// exists.
+void RefreshStatusFields(uint8_t bits, bool update_screen);
+
+// Makes and draws the three buttons; stops the program (fatal error) when
+// the status window is missing or a button cannot be made.
+void CreateStatusButtons();
+// Play, Record or Rewind from a mouse event (key -1) or their letter (P, R,
+// W in either case). True if a button took the input.
+bool HandleStatusButton(int key);
+
+// The current work file's name or path; the file field shows its base name
+// in upper case without extension, cut to 8 characters; null or "" shows
+// "<NoName>". The file commands install it.
+using WorkFileNameQuery = const char* (*)();
+void SetWorkFileNameQuery(WorkFileNameQuery query);
+// The Rewind button's command (stop, then rewind); null: the button beeps.
+void SetRewindButtonHandler(void (*handler)());
+
+}  // namespace quav
