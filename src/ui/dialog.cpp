@@ -298,6 +298,8 @@ int Execute(Run& r) {
           cur = hit;
           continue;  // its editor takes the click
         }
+        // A press is a held state: it would end every wait again at once.
+        while (MouseButtonDown(0)) PumpInput(10);
         result = NO_KEY_YET;
       }
     }

@@ -242,7 +242,9 @@ int EditOptionGroup(Window* w, int16_t* value, const char* texts, int row, int c
         PutCharAt(w, row + chosen + 1, col + 1, '*');
         RefreshWindow(w);
         WaitRelease();
-      } else if (!MouseOn(w, row, col - 1, col + OptionGroupWidth(texts) + 2)) {
+      } else if (MouseOn(w, row, col - 1, col + OptionGroupWidth(texts) + 2)) {
+        WaitRelease();  // the title row: the held button must not count again
+      } else {
         done = true;
       }
     } else {
