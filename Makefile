@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-normal test-asan bench fuzz clean
+.PHONY: all deps build run test test-normal test-asan test-fuzz bench fuzz clean
 
 all: build
 
@@ -32,7 +32,15 @@ test-asan: build-asan/Makefile
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
-test: test-normal test-asan
+# A short run of every fuzz target over its seed corpus (a smoke test; long
+# runs are `make fuzz` and then the targets by hand).
+test-fuzz: fuzz
+	@for t in build-fuzz/bin/fuzz_*; do \
+	  [ -x "$$t" ] || continue; n=$${t##*/fuzz_}; c=build-fuzz/corpus/$$n; \
+	  mkdir -p $$c; echo "== $$t"; "$$t" -runs=2000 -max_len=4096 $$c >/dev/null 2>&1 || { echo "$$t failed"; exit 1; }; \
+	done
+
+test: test-normal test-asan test-fuzz
 
 build-bench/Makefile: | deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF -DQUAV_BENCH=ON $(CMAKE_FLAGS)

@@ -22,8 +22,8 @@ void SongClearSlots();
 // Replaces slot n's bytes with a copy; 1, or 0 when n is out of range or
 // memory ran out (the slot is then empty).
 int SongSetSlot(int n, const uint8_t* bytes, uint32_t count);
-// The slot's bytes and count (null and 0 for an empty slot or a bad n);
-// valid until the slot changes.
+// The slot's bytes and count (null and 0 for an empty slot or a bad n); a
+// heap address, valid until the slot changes or the next heap call.
 const uint8_t* SongSlotBytes(int n, uint32_t* count);
 
 }  // namespace quav

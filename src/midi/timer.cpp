@@ -10,6 +10,7 @@ namespace quav {
 namespace {
 
 bool g_speaker = false;
+int g_bells = 0;
 
 PeriodicHook g_steps[JOB_STEP_COUNT] = {};
 AutoSaveHooks g_autosave = {};
@@ -26,6 +27,7 @@ uint32_t TimerTicks() { return BiosTickCount(); }
 void SpeakerOn(unsigned hz) {
   if (hz == 0 || g_speaker) return;  // a tone already sounding only changes pitch
   g_speaker = true;
+  ++g_bells;
   if (TermDevice* t = ActiveTerminal()) t->Write("\a", 1);
 }
 
@@ -38,6 +40,8 @@ void Beep() {
   DelayTicks(1);
   SpeakerOff();
 }
+
+int BeepCount() { return g_bells; }
 
 void SetPeriodicHook(PeriodicStep step, PeriodicHook hook) {
   if (step >= 0 && step < JOB_STEP_COUNT) g_steps[step] = hook;

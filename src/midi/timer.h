@@ -20,6 +20,8 @@ uint32_t TimerTicks();
 void SpeakerOn(unsigned hz);
 void SpeakerOff();
 void Beep();
+// Number of bells sounded so far (diagnostics and tests).
+int BeepCount();
 
 
 // The steps of the periodic job, in the order they run.

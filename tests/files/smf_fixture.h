@@ -42,6 +42,7 @@ class SmfSongTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(InternalErrors().empty()) << InternalErrors().front();
     ClearTrackTable();
+    SongClearSlots();  // the slots' blocks live in the heap
     FreeMeterMap();
     FreeTempoMap();
     HeapShutdown();

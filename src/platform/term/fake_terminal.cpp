@@ -98,6 +98,12 @@ std::string FakeTerminal::Row(int r) const {
   return s;
 }
 
+std::string FakeTerminal::RowCodes(int r) const {
+  std::string s;
+  for (int c = 0; c < COLS; ++c) s.push_back(static_cast<char>(cells_[r][c].ch));
+  return s;
+}
+
 void FakeTerminal::Byte(uint8_t b) {
   switch (state_) {
     case GROUND:

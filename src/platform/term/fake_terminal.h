@@ -48,6 +48,7 @@ class FakeTerminal final : public TermDevice {
 
   // What a person sees.
   std::string Row(int r) const;             // UTF-8 text of the 80 cells
+  std::string RowCodes(int r) const;        // the 80 cells as code page 437 bytes
   uint8_t Char(int r, int c) const { return cells_[r][c].ch; }
   uint8_t Attr(int r, int c) const { return cells_[r][c].attr; }
   int CursorRow() const { return cur_row_; }

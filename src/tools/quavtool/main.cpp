@@ -13,10 +13,10 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {"info", quav::tool::RunInfo, "info FILE              what a MIDI file holds and what its import changes"},
-    {"dump", quav::tool::RunDump, "dump FILE              the imported song's maps and events as text"},
+    {"info", quav::tool::RunInfo, "info FILE              what a work file or MIDI file holds"},
+    {"dump", quav::tool::RunDump, "dump FILE              every event (and a MIDI file's maps) as text"},
     {"convert", quav::tool::RunConvert,
-     "convert [--as-played] IN OUT   MIDI file in, MIDI file out (by extension .mid/.midi)"},
+     "convert [--as-played] IN OUT   work file or MIDI file in; MIDI file out for .mid/.midi, else work file"},
 };
 
 void Usage() {

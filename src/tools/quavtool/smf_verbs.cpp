@@ -14,6 +14,7 @@
 #include "song/track.h"
 #include "time/meter.h"
 #include "time/tempo.h"
+#include "tools/quavtool/tool_song.h"
 #include "tools/quavtool/verbs.h"
 
 namespace quav::tool {
@@ -43,11 +44,6 @@ int LoadMidi(const char* path, SmfSummary* summary) {
   return 1;
 }
 
-int RefuseWorkFile(const char* path) {
-  std::fprintf(stderr, "quavtool: %s: not a MIDI file (work files are not handled by this build)\n", path);
-  return 1;
-}
-
 const char* KindLabel(uint8_t status) {
   switch (status & 0xF0) {
     case 0x80:
@@ -63,22 +59,13 @@ const char* KindLabel(uint8_t status) {
 
 }  // namespace
 
-int InitSongData() {
-  if (!HeapInit(250, UINT32_MAX, 0) || !InitTrackTable() || !CreateMeterMap(4, 2, false) ||
-      !CreateTempoMap(100, false)) {
-    std::fprintf(stderr, "quavtool: not enough memory for the song\n");
-    return 0;
-  }
-  return 1;
-}
-
 int RunInfo(int argc, char** argv) {
   if (argc != 1) {
     std::fprintf(stderr, "usage: quavtool info FILE\n");
     return 2;
   }
   const char* path = argv[0];
-  if (!LooksLikeMidiFile(path)) return RefuseWorkFile(path);
+  if (!LooksLikeMidiFile(path)) return WorkFileInfo(path);
   std::string bytes, error;
   if (!ReadWholeFile(path, SMF_MAX_FILE_BYTES, &bytes, &error)) {
     std::fprintf(stderr, "quavtool: %s\n", error.c_str());
@@ -121,7 +108,7 @@ int RunDump(int argc, char** argv) {
     std::fprintf(stderr, "usage: quavtool dump FILE\n");
     return 2;
   }
-  if (!LooksLikeMidiFile(argv[0])) return RefuseWorkFile(argv[0]);
+  if (!LooksLikeMidiFile(argv[0])) return WorkFileDump(argv[0]);
   SmfSummary summary;
   if (!LoadMidi(argv[0], &summary)) return 1;
   std::printf("key %s\n", kTonics[SongKeySignature()]);
@@ -167,16 +154,16 @@ int RunConvert(int argc, char** argv) {
   }
   const char* in = argv[0];
   const char* out = argv[1];
-  if (!LooksLikeMidiFile(in)) return RefuseWorkFile(in);
-  if (!HasMidiExtension(out)) {
-    std::fprintf(stderr, "quavtool: %s: only MIDI output (.mid, .midi) is handled by this build\n", out);
+  if (LooksLikeMidiFile(in)) {
+    SmfSummary summary;
+    if (!LoadMidi(in, &summary)) return 1;
+    if (summary.Lossy() || summary.Damaged()) {
+      std::fprintf(stderr, "%s: %s\n", in, SmfSummaryLine(summary).c_str());
+    }
+  } else if (!LoadSong(in)) {
     return 1;
   }
-  SmfSummary summary;
-  if (!LoadMidi(in, &summary)) return 1;
-  if (summary.Lossy() || summary.Damaged()) {
-    std::fprintf(stderr, "%s: %s\n", in, SmfSummaryLine(summary).c_str());
-  }
+  if (!HasMidiExtension(out)) return SaveSong(out) ? 0 : 1;
   std::string error;
   if (!ExportMidiFile(out, options, &error)) {
     std::fprintf(stderr, "quavtool: %s\n", error.c_str());

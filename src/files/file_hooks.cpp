@@ -1,0 +1,7 @@
+#include "files/file_hooks.h"
+
+namespace quav {
+
+FileHooks file_hooks;
+
+}  // namespace quav

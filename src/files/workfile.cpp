@@ -1,0 +1,172 @@
+#include "files/workfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "files/file_hooks.h"
+#include "files/songreset.h"
+#include "files/wrkchunks.h"
+#include "platform/progstate.h"
+#include "song/clipboard.h"
+#include "song/sysx_slots.h"
+#include "song/track.h"
+#include "time/region.h"
+
+namespace quav {
+
+namespace {
+
+void ReadSongChunks(DosFile* f) {
+  for (;;) {
+    RunFileHook(file_hooks.please_wait);
+    switch (ReadU8(f)) {
+      case CHUNK_TRACK: ReadTrackChunk(f); break;
+      case CHUNK_EVENTS: ReadEventsChunk(f, false); break;
+      case CHUNK_SETTINGS: ReadSettingsChunk(f); break;
+      case CHUNK_TEMPO: ReadTempoChunk(f); break;
+      case CHUNK_METER: ReadMeterChunk(f); break;
+      case CHUNK_SYSX: ReadSysxChunk(f); break;
+      case CHUNK_REGION: ReadRegionChunk(f); break;
+      case CHUNK_COMMENTS: ReadCommentsChunk(f); break;
+      case CHUNK_TRACK_OFFSET: ReadTrackOffsetChunk(f); break;
+      case CHUNK_END: return;
+      default: SkipChunk(f); break;
+    }
+  }
+}
+
+// A track is saved when anything about it differs from a fresh track, so
+// that saving and loading keeps every field (flags and modifiers of a track
+// without events included).
+bool TrackHasContent(const Track& t) {
+  const Track fresh;
+  return t.stream.count || t.name || t.name2 || t.channel != fresh.channel ||
+         t.key_plus != fresh.key_plus || t.vel_plus != fresh.vel_plus || t.port != fresh.port ||
+         (t.flags & TRACK_FLAG_MASK) != fresh.flags;
+}
+
+void WriteSong(DosFile* f) {
+  WriteHeader(f);
+  for (int i = 0; i < TRACK_COUNT; ++i) {
+    if (!TrackHasContent(tracks[static_cast<size_t>(i)])) continue;
+    WriteTrackChunk(f, i);
+    WriteEventsChunk(f, i);
+  }
+  for (int i = 0; i < TRACK_COUNT; ++i) {
+    if (tracks[static_cast<size_t>(i)].offset != 0) WriteTrackOffsetChunk(f, i);
+  }
+  WriteSettingsChunk(f);
+  WriteTempoChunk(f);
+  WriteMeterChunk(f);
+  for (int i = 0; i < SYSX_SLOT_COUNT; ++i) {
+    const SysxSlot& s = sysx_slots[static_cast<size_t>(i)];
+    if (s.byte_count || s.name) WriteSysxChunk(f, i);
+  }
+  for (int i = 0; i < REGION_COUNT; ++i) WriteRegionChunk(f, i);
+  WriteCommentsChunk(f);
+  WriteU8(f, CHUNK_END);
+}
+
+}  // namespace
+
+WorkFileResult ReadWorkFile(DosFile* f) {
+  bool is_work_file = false;
+  WorkFileResult r = RunWorkFileOp([&] {
+    if (!CheckHeader(f)) return;
+    is_work_file = true;
+    ResetSong();
+    ReadSongChunks(f);
+  });
+  if (!r.ok()) {
+    // A read error in the header itself has not touched the song yet.
+    if (is_work_file) ResetSong();
+    return r;
+  }
+  if (!is_work_file) r.status = WRK_NOT_WORK_FILE;
+  return r;
+}
+
+WorkFileResult ReadWorkFileToClipboard(DosFile* f) {
+  bool is_work_file = false;
+  WorkFileResult r = RunWorkFileOp([&] {
+    if (!CheckHeader(f)) return;
+    is_work_file = true;
+    FreeClipboard();
+    for (;;) {
+      uint8_t type = ReadU8(f);
+      if (type == CHUNK_END) return;
+      if (type == CHUNK_EVENTS) {
+        ReadEventsChunk(f, true);
+      } else {
+        SkipChunk(f);
+      }
+    }
+  });
+  if (!r.ok()) {
+    if (is_work_file) FreeClipboard();
+    return r;
+  }
+  if (!is_work_file) r.status = WRK_NOT_WORK_FILE;
+  return r;
+}
+
+WorkFileResult WriteWorkFile(DosFile* f) {
+  return RunWorkFileOp([&] { WriteSong(f); });
+}
+
+WorkFileResult LoadWorkFile(const char* path) {
+  errno = 0;
+  DosFile* f = DosOpen(path, DOS_READ);
+  if (!f) return WorkFileResult{WRK_CANNOT_OPEN, errno ? errno : ENOENT};
+  WorkFileResult r = ReadWorkFile(f);
+  DosClose(f);
+  if (r.ok()) {
+    RecountSelected();
+    ComputeSongEnd();
+    work_changed = false;
+  }
+  return r;
+}
+
+WorkFileResult SaveWorkFile(const char* path) {
+  const std::string temp = std::string(path) + ".new";
+  errno = 0;
+  DosFile* f = DosOpen(temp.c_str(), DOS_WRITE);
+  if (!f) return WorkFileResult{WRK_CANNOT_OPEN, errno ? errno : EIO};
+  WorkFileResult r = WriteWorkFile(f);
+  errno = 0;
+  if (r.ok() && !DosFlush(f)) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
+  errno = 0;
+  if (!DosClose(f) && r.ok()) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
+  errno = 0;
+  if (r.ok() && !DosRenameOver(temp.c_str(), path)) {
+    r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
+  }
+  if (!r.ok()) {
+    DosDelete(temp.c_str());
+    return r;
+  }
+  work_changed = false;
+  return r;
+}
+
+WorkFileReport LoadErrorReport(const WorkFileResult& r) {
+  switch (r.status) {
+    case WRK_OK: return {"", ""};
+    case WRK_END_OF_FILE: return {"Cannot load", "Unexpected end-of-file"};
+    case WRK_IO_ERROR: return {"Cannot load", std::strerror(r.sys_error)};
+    case WRK_NO_MEMORY: return {"Not enough memory", ""};
+    case WRK_NOT_WORK_FILE: return {"Not a Quaverly 2.0 file", ""};
+    case WRK_CANNOT_OPEN: return {"Cannot open file", std::strerror(r.sys_error)};
+  }
+  return {"", ""};
+}
+
+WorkFileReport SaveErrorReport(const WorkFileResult& r) {
+  if (r.ok()) return {"", ""};
+  if (r.status == WRK_NO_MEMORY) return {"Not enough memory", "Cannot save file"};
+  return {"Cannot save file", std::strerror(r.sys_error ? r.sys_error : EIO)};
+}
+
+}  // namespace quav

@@ -1,0 +1,15 @@
+// Work files for quavtool's verbs: loading and saving the song brought up by
+// InitSongData, with the errors told in the program's own words.
+#pragma once
+
+namespace quav::tool {
+
+// Loads the work file at path into the song; false (after the error
+// message) when the file is missing, not a work file or damaged.
+bool LoadSong(const char* path);
+// false (after the error message) when the file could not be written.
+bool SaveSong(const char* path);
+// Prints "quavtool: " and the text on standard error.
+void ToolError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace quav::tool
