@@ -282,15 +282,15 @@ TEST_F(MenuTest, DownAndUpSkipSeparatorsAndWrap) {
 
 TEST_F(MenuTest, DisabledEntriesAreRefusedWithABeep) {
   // File starts disabled; Down finds nothing, the hot letter and the Enter are refused.
-  const int before = term.Bells();
+  const int before = BeepCount();
   Keys({"n", ENTER});
   EXPECT_EQ(PullDown(menu_bar, MENU_FILE, false), -1) << "Enter with nothing highlighted leaves";
-  EXPECT_EQ(term.Bells(), before + 1);
+  EXPECT_EQ(BeepCount(), before + 1);
   // An accelerator typed inside the box: disabled beeps, enabled chooses.
   menu_bar.menus[MENU_REALTIME].items[RT_PLAY].enabled = 1;
   Keys({"\x1bOR", "\x1bOS"});  // F3 (Record, disabled), F4 (Play)
   EXPECT_EQ(PullDown(menu_bar, MENU_REALTIME, false), RT_PLAY);
-  EXPECT_EQ(term.Bells(), before + 2);
+  EXPECT_EQ(BeepCount(), before + 2);
 }
 
 TEST_F(MenuTest, HelpTopicFollowsTheHighlightedEntry) {
@@ -313,10 +313,10 @@ TEST_F(MenuTest, OpenMenuRunsTheChosenHandlerOrBeepsWithoutOne) {
   Keys({"e"});
   EXPECT_EQ(OpenMenu(menu_bar, 'g'), MENU_GOTO * 256 + GOTO_END);
   EXPECT_EQ(runs, 1);
-  const int beeps = term.Bells();
+  const int beeps = BeepCount();
   Keys({"b"});
   EXPECT_EQ(OpenMenu(menu_bar, 'G'), MENU_GOTO * 256 + GOTO_BEGINNING);
-  EXPECT_EQ(term.Bells(), beeps + 1) << "a command without handler is refused visibly";
+  EXPECT_EQ(BeepCount(), beeps + 1) << "a command without handler is refused visibly";
   EXPECT_EQ(OpenMenu(menu_bar, 'z'), -1);
   Escape();
   EXPECT_EQ(OpenMenu(menu_bar, 'g'), -1);
