@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/dialog_setup.h"
 #include "app/menu_setup.h"
 #include "app/mpu_startup.h"
 #include "app/screen_startup.h"
@@ -118,6 +119,7 @@ void ProgramMain(int argc, const char* const* argv) {
   InstallScreenSteps();
   InstallUiSteps();
   InstallMpuSteps();
+  InstallDialogCommands();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;
