@@ -1,11 +1,10 @@
 #include "app/screen_startup.h"
 
-#include <cstdio>
 #include <string>
 
+#include "app/support_file.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
-#include "platform/progstate.h"
 #include "platform/report.h"
 #include "platform/term/terminal.h"
 #include "screen/display.h"
@@ -17,19 +16,10 @@ namespace quav {
 
 namespace {
 
-// Next to the program, else in the current directory.
+// Along the support-file search path; "" when not found.
 std::string SupportFile(const char* name) {
-  std::string dir = program_path;
-  size_t slash = dir.rfind('/');
-  std::string candidates[2] = {slash == std::string::npos ? std::string(name) : dir.substr(0, slash + 1) + name,
-                               name};
-  for (const std::string& c : candidates) {
-    if (FILE* f = std::fopen(c.c_str(), "rb")) {
-      std::fclose(f);
-      return c;
-    }
-  }
-  return "";
+  std::string path;
+  return FindSupportFile(name, &path) ? path : "";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/dialog_setup.h"
 #include "app/menu_setup.h"
 #include "app/mpu_startup.h"
+#include "app/program_steps.h"
 #include "app/screen_startup.h"
 #include "app/song_setup.h"
 #include "app/ui_startup.h"
@@ -118,6 +119,7 @@ void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
   InstallScreenSteps();
   InstallUiSteps();
+  InstallProgramSteps();
   InstallMpuSteps();
   InstallDialogCommands();
   StartupContext ctx;

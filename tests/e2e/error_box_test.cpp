@@ -24,6 +24,7 @@ TEST(ErrorBox, ShownAndDismissedWithAKey) {
   EXPECT_NE(screen.find("╔════"), std::string::npos) << screen;
   EXPECT_FALSE(t.WaitFor("EXITED=", 700)) << "start-up waits for the key\n" << t.Screen();
   t.SendKeys("Space");
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   EXPECT_EQ(t.Screen().find("Press a key or mouse button"), std::string::npos);
 }

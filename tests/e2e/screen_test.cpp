@@ -32,6 +32,7 @@ TEST(Terminal, SignOnScreensKeyPauseAndRestore) {
   t.SendKeys("x");
   ASSERT_TRUE(t.WaitFor("Quaverly Release 2")) << t.Screen();
   EXPECT_TRUE(t.WaitFor("Please wait...")) << t.Screen();
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   EXPECT_TRUE(t.WaitFor("\nicanon\n")) << t.Screen();
   std::string screen = t.Screen();
@@ -50,6 +51,7 @@ TEST(Terminal, MouseReportsAreNotKeysAndMouseIsSwitchedOnAndOff) {
   t.SendLiteral("\x1b[<0;10;5M\x1b[<0;10;5m");
   EXPECT_FALSE(t.WaitFor("Quaverly Release 2", 700)) << "a click is not the key the first screen waits for";
   t.SendKeys("Enter");
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   EXPECT_EQ(t.Format("#{mouse_any_flag}"), "0");
   EXPECT_EQ(t.Format("#{mouse_sgr_flag}"), "0");
@@ -78,6 +80,7 @@ TEST(Terminal, StopRestoresAndContinueRepaints) {
   EXPECT_TRUE(WaitForFormat(t, "#{alternate_on}", "1"));
   EXPECT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << "continued: the screen is sent again\n" << t.Screen();
   t.SendKeys("x");
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 
@@ -89,6 +92,7 @@ TEST(Terminal, TooSmallTerminalGetsAMessageThenTheScreen) {
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
   t.SendKeys("Escape");
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 

@@ -121,4 +121,19 @@ std::string TmuxSession::Format(const std::string& format) {
   return v;
 }
 
+bool OpenFileMenu(TmuxSession& t) {
+  for (int i = 0; i < 10; ++i) {
+    t.SendKeys("M-f");
+    if (t.WaitFor("Save As...", 1000)) return true;
+  }
+  return false;
+}
+
+bool QuitFromTrackView(TmuxSession& t) {
+  if (!t.WaitFor(" Num Name ", 15000) || !OpenFileMenu(t)) return false;
+  t.SendKeys("Up");  // from New up to Quit
+  t.SendKeys("Enter");
+  return true;
+}
+
 }  // namespace quav::e2e

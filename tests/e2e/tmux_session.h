@@ -37,6 +37,13 @@ class TmuxSession {
   bool started_ = false;
 };
 
+// The program in its command loop: Alt-F until the File menu shows (keys
+// typed before the loop starts are thrown away with the type-ahead).
+bool OpenFileMenu(TmuxSession& t);
+// Waits for the Track view, then File / Quit. Nothing may have changed (the
+// save question is not answered). false when the menu never showed.
+bool QuitFromTrackView(TmuxSession& t);
+
 // Runs argv, gives what it printed on standard output.
 std::string RunCapture(const std::vector<std::string>& argv);
 

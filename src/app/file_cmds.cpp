@@ -1,0 +1,169 @@
+#include "app/file_cmds.h"
+
+#include <cstdio>
+
+#include "files/file_hooks.h"
+#include "files/songreset.h"
+#include "files/workfile.h"
+#include "midi/timer.h"
+#include "platform/dosfs.h"
+#include "platform/dospath.h"
+#include "platform/exit_handlers.h"
+#include "platform/progstate.h"
+#include "song/status_hook.h"
+#include "song/values.h"
+#include "time/markers.h"
+#include "ui/errbox.h"
+#include "ui/help_topic.h"
+#include "ui/message.h"
+#include "ui/pulldown.h"
+#include "views/cmd_loop.h"
+#include "views/status.h"
+
+namespace quav {
+
+std::string work_file_name;
+
+namespace {
+
+void SaveMenuCommand() { SaveCommand(); }
+
+// The periodic auto-save writes where Save does; a song without a name has
+// nowhere to go and is left alone.
+void AutoSave() {
+  if (!work_file_name.empty()) SaveCommand();
+}
+
+}  // namespace
+
+int SaveChangesPrompt() {
+  if (!work_changed) return 1;
+  PushHelpTopic("SAVING CHANGES");
+  Beep();
+  Beep();
+  const int answer = AskYesNo("Work has changed since last saved.  Save it now?", 1);
+  PopHelpTopic();
+  if (answer == 1) return SaveCommand();
+  return answer == 0 ? 1 : 0;
+}
+
+void NewCommand() {
+  if (!SaveChangesPrompt()) return;
+  work_file_name.clear();
+  ResetSong();
+}
+
+int LoadCommand(const char* name) {
+  if (!SaveChangesPrompt()) return 0;
+  const std::string previous = work_file_name;
+  work_file_name = name ? name : "";
+  if (SplitPath(work_file_name).ext.empty()) work_file_name += WORK_FILE_EXTENSION;
+
+  ShowPleaseWait();
+  const WorkFileResult r = LoadWorkFile(work_file_name.c_str());
+  switch (r.status) {
+    case WRK_OK:
+      break;
+    case WRK_CANNOT_OPEN:
+      ShowError("Cannot open file", work_file_name.c_str());
+      work_file_name.clear();
+      return 0;
+    case WRK_NOT_WORK_FILE:
+      // Nothing was read: the old song stays, and so does its name, so that
+      // a later Save cannot write it over the file that was refused. The
+      // note stays on the message line: no translation of older files
+      // follows it that could take its place.
+      work_file_name = previous;
+      RedrawScreen();
+      ShowMessage("Not a Quaverly 2.0 file. . .");
+      return 0;
+    default: {
+      const WorkFileReport report = LoadErrorReport(r);
+      ShowError(report.line1, report.line2);
+      // Also when the error came before the song was touched: a failed load
+      // always ends with the empty song and no name (the reset redraws).
+      work_file_name.clear();
+      ResetSong();
+      return 0;
+    }
+  }
+  // The reader recounted the selection, found the song end and cleared
+  // work_changed.
+  RefreshView();
+  RedrawMarkers();
+  RefreshStatusNoUpdate(STATUS_ALL);
+  RefreshStatus(STATUS_FILE);
+  chase_needed = true;
+  RedrawScreen();
+  return 1;
+}
+
+int CheckDiskSpace(const char* path) {
+  const std::string dir = SplitPath(path).dir;
+  uint64_t free_bytes = 0;
+  DosFileInfo old;
+  const uint64_t replaced = DosStat(path, &old) ? old.size : 0;
+  const bool asked = DosFreeSpace(dir.empty() ? "." : dir.c_str(), &free_bytes);
+  if (free_bytes + replaced != 0) return 1;
+  if (!asked && ReportCritError("Cannot save file")) return 0;
+  ShowError("Not enough disk space", "Cannot save file");
+  return 0;
+}
+
+int SaveCommand() {
+  if (work_file_name.empty()) {
+    // Choosing a name needs the Save As dialog.
+    Beep();
+    return 0;
+  }
+  if (!CheckDiskSpace(work_file_name.c_str())) return 0;
+  const WorkFileResult r = SaveWorkFile(work_file_name.c_str());
+  if (!r.ok()) {
+    const WorkFileReport report = SaveErrorReport(r);
+    ShowError(report.line1, report.line2);
+    return 0;
+  }
+  RefreshStatus(STATUS_FILE);  // the save cleared work_changed
+  return 1;
+}
+
+void QuitCommand() {
+  if (!SaveChangesPrompt()) return;
+  CloseView();
+  ProgramExit(0);
+}
+
+int ChangeToDefaultDirectory(const char* setting) {
+  char dir[128];
+  std::snprintf(dir, sizeof dir, "%s", setting ? setting : "");
+  TrimSpaces(dir);
+  if (!*dir) return 1;
+  std::string path = dir;
+  // One trailing separator goes, unless it is the whole (root) directory.
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!DosChangeDir(path.c_str())) {
+    ShowError("Invalid directory", path.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+void InstallFileCommands() {
+  SetMenuHandler(MENU_FILE, FILE_NEW, NewCommand);
+  SetMenuHandler(MENU_FILE, FILE_SAVE, SaveMenuCommand);
+  SetMenuHandler(MENU_FILE, FILE_QUIT, QuitCommand);
+  SetWorkFileNameQuery([] { return work_file_name.c_str(); });
+  file_hooks.please_wait = ShowPleaseWait;
+  file_hooks.refresh_view = RefreshView;
+  file_hooks.update_screen = [] { RedrawScreen(); };
+  AutoSaveHooks autosave{};
+  autosave.recording = [] {
+    const CommandLoopHooks& h = GetCommandLoopHooks();
+    return h.recording && h.recording();
+  };
+  autosave.work_changed = [] { return work_changed; };
+  autosave.save = AutoSave;
+  SetAutoSaveHooks(autosave);
+}
+
+}  // namespace quav

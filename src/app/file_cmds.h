@@ -1,0 +1,52 @@
+// file_cmds: the File menu's commands that move the song between memory and
+// work files, and the question asked before changed work is thrown away.
+//
+// work_file_name is the current work file's path as typed or chosen, empty
+// when the song has none; the status line shows its base name. The reading,
+// writing and the empty song are the work-file layer's (files/workfile.h,
+// files/songreset.h); these commands add the questions, the reports and the
+// redraws. Saving writes beside the old file and renames over it only when
+// everything was written and flushed. Foreground only, from the command loop
+// (and start-up for the file named on the command line).
+#pragma once
+
+#include <string>
+
+namespace quav {
+
+extern std::string work_file_name;
+
+constexpr const char* WORK_FILE_EXTENSION = ".WRK";
+
+// 1: go on (saved, declined, or nothing had changed); 0: the user cancelled
+// (or the save failed), the caller abandons its operation.
+int SaveChangesPrompt();
+
+// File / New: the save question, then the empty song without a name.
+void NewCommand();
+// Load with a given name (a name without extension gets ".WRK"). 1 when a
+// song was read; 0 when cancelled at the question, the file cannot be
+// opened or is not a work file (the song and name stay as they were), or
+// reading failed (the song is then empty and without a name).
+int LoadCommand(const char* name);
+// Saves to work_file_name; a song without a name cannot be saved yet (beep,
+// 0). 1 saved.
+int SaveCommand();
+// File / Quit: the save question, then the current view closes and the
+// program ends with exit code 0 through its exit handlers. Returns only
+// when the user cancelled.
+void QuitCommand();
+
+// Free space on the file system of path plus the size of the file it would
+// replace must not be 0; else the ERROR box and 0.
+int CheckDiskSpace(const char* path);
+// Start-up: changes to the configured default directory (blanks trimmed,
+// empty = stay). 1, or 0 after the ERROR box "Invalid directory".
+int ChangeToDefaultDirectory(const char* setting);
+
+// Start-up: File / New, Save and Quit into the menu, the file name into the
+// status line, the work-file layer's redraw hooks, and the periodic
+// auto-save (to the current name; an unnamed song is not auto-saved).
+void InstallFileCommands();
+
+}  // namespace quav

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/file_cmds.h"
+#include "files/file_hooks.h"
+#include "files/songreset.h"
+#include "files/workfile.h"
+#include "midi/timer.h"
+#include "platform/progstate.h"
+#include "platform/report.h"
+#include "platform/temp_dir.h"
+#include "screen/screen_fixture.h"
+#include "song/clipboard.h"
+#include "song/comments.h"
+#include "song/ownstring.h"
+#include "song/sysx_slots.h"
+#include "song/track.h"
+#include "ui/errbox.h"
+#include "ui/help_topic.h"
+#include "time/meter.h"
+#include "time/region.h"
+#include "time/tempo.h"
+#include "ui/message.h"
+
+namespace quav {
+namespace {
+
+// Everything the screen showed while the commands waited for input.
+std::string seen;
+
+class FileCommandsTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    ASSERT_TRUE(disk.ok());
+    ASSERT_EQ(CreateErrorWindow(), 1);
+    ASSERT_EQ(CreateMessageWindow(), 1);
+    InitTrackTable();
+    ResetSong();
+    work_file_name.clear();
+    seen.clear();
+    self = this;
+    SetPeriodicHook(JOB_NOW_DISPLAY, [] {
+      for (int r = 0; r < FakeTerminal::ROWS; ++r) seen += self->term.Row(r) + "\n";
+    });
+    EnablePeriodicJobs(true);
+  }
+  void TearDown() override {
+    EXPECT_EQ(HelpTopicDepth(), 0);
+    EnablePeriodicJobs(false);
+    SetPeriodicHook(JOB_NOW_DISPLAY, nullptr);
+    SetAutoSaveInterval(0);
+    SetAutoSaveHooks(AutoSaveHooks{});
+    file_hooks = FileHooks{};
+    // The song's blocks go with the heap; nothing may point into it after.
+    ClearTrackTable();
+    FreeTempoMap();
+    FreeMeterMap();
+    FreeClipboard();
+    FreeSlots();
+    FreeRegions();
+    comments = Comments{};
+    DeleteMessageWindows();
+    DeleteErrorWindow();
+    ResetProgramState();
+    work_file_name.clear();
+    ScreenTest::TearDown();
+  }
+  // Keys that arrive once the command waits.
+  void Answer(const std::string& keys) { term.Type(keys, 500); }
+  // A work file holding one named track.
+  void MakeSong(const char* path, const char* track_name) {
+    SetString(&tracks[0].name, track_name);
+    ASSERT_TRUE(SaveWorkFile(disk.Path(path).c_str()).ok());
+    ResetSong();
+  }
+  static std::string ReadAll(const std::string& path) {
+    std::string s;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+      std::fclose(f);
+    }
+    return s;
+  }
+
+  TempDir disk;
+  static inline FileCommandsTest* self = nullptr;
+};
+
+TEST_F(FileCommandsTest, NothingChangedMeansNoQuestion) {
+  const int bells = term.Bells();
+  EXPECT_EQ(SaveChangesPrompt(), 1);
+  EXPECT_EQ(term.Bells(), bells);
+  EXPECT_EQ(seen, "");
+}
+
+TEST_F(FileCommandsTest, TheAnswersToTheSaveQuestion) {
+  MakeSong("OLD.WRK", "Old");
+  work_file_name = disk.Path("OLD.WRK");
+  const std::string before = ReadAll(work_file_name);
+  struct Case {
+    const char* keys;
+    int result;
+    bool saved;
+  };
+  const Case cases[] = {{"n", 1, false}, {"\x1b", 0, false}, {"y", 1, true}};
+  for (const Case& c : cases) {
+    SetString(&tracks[0].name, c.keys);  // a change that a save would keep
+    work_changed = true;
+    seen.clear();
+    const int bells = term.Bells();
+    Answer(c.keys);
+    EXPECT_EQ(SaveChangesPrompt(), c.result) << c.keys;
+    EXPECT_NE(seen.find("Work has changed since last saved.  Save it now?"), std::string::npos);
+    EXPECT_EQ(term.Bells() - bells, 2);
+    EXPECT_EQ(ReadAll(work_file_name) != before, c.saved) << c.keys;
+    EXPECT_EQ(work_changed, !c.saved) << c.keys;
+  }
+}
+
+TEST_F(FileCommandsTest, ASongWithoutNameIsNotSavedSoTheQuestionCancels) {
+  work_changed = true;
+  Answer("\r");  // Yes is the default
+  EXPECT_EQ(SaveChangesPrompt(), 0);
+  EXPECT_TRUE(work_changed);
+}
+
+TEST_F(FileCommandsTest, LoadAddsTheExtensionOnlyWhenThereIsNone) {
+  MakeSong("SONG.WRK", "Piano");
+  MakeSong("TAKE.B", "Organ");
+  EXPECT_EQ(LoadCommand(disk.Path("SONG").c_str()), 1);
+  EXPECT_EQ(work_file_name, disk.Path("SONG.WRK"));
+  EXPECT_STREQ(tracks[0].name, "Piano");
+  EXPECT_FALSE(work_changed);
+  EXPECT_EQ(LoadCommand(disk.Path("TAKE.B").c_str()), 1);
+  EXPECT_STREQ(tracks[0].name, "Organ");
+  EXPECT_EQ(work_file_name, disk.Path("TAKE.B"));
+}
+
+TEST_F(FileCommandsTest, LoadOfAMissingFileReportsAndForgetsTheName) {
+  work_file_name = "before.wrk";
+  Answer(" ");
+  EXPECT_EQ(LoadCommand(disk.Path("NONE").c_str()), 0);
+  EXPECT_NE(seen.find("Cannot open file"), std::string::npos);
+  EXPECT_NE(seen.find("NONE.WRK"), std::string::npos);
+  EXPECT_EQ(work_file_name, "");
+}
+
+TEST_F(FileCommandsTest, LoadOfANonWorkFileKeepsSongAndName) {
+  ASSERT_TRUE(disk.WriteFile("NOTES.TXT", "just some text\n"));
+  SetString(&tracks[3].name, "Kept");
+  work_file_name = disk.Path("MINE.WRK");
+  EXPECT_EQ(LoadCommand(disk.Path("NOTES.TXT").c_str()), 0);
+  EXPECT_STREQ(tracks[3].name, "Kept");
+  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
+  EXPECT_NE(term.Row(24).find("Not a Quaverly 2.0 file. . ."), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, LoadOfACutFileLeavesTheEmptySongWithoutName) {
+  MakeSong("FULL.WRK", "Lost");
+  const std::string whole = ReadAll(disk.Path("FULL.WRK"));
+  ASSERT_TRUE(disk.WriteFile("CUT.WRK", whole.substr(0, whole.size() / 2)));
+  SetString(&tracks[0].name, "Mine");
+  work_file_name = "mine.wrk";
+  Answer(" ");
+  EXPECT_EQ(LoadCommand(disk.Path("CUT.WRK").c_str()), 0);
+  EXPECT_NE(seen.find("Cannot load"), std::string::npos);
+  EXPECT_EQ(tracks[0].name, nullptr);
+  EXPECT_EQ(work_file_name, "");
+  EXPECT_FALSE(work_changed);
+}
+
+TEST_F(FileCommandsTest, CancelAtTheQuestionKeepsEverything) {
+  MakeSong("OTHER.WRK", "Other");
+  SetString(&tracks[0].name, "Unsaved");
+  work_file_name = "unsaved.wrk";
+  work_changed = true;
+  Answer("\x1b");
+  EXPECT_EQ(LoadCommand(disk.Path("OTHER.WRK").c_str()), 0);
+  Answer("\x1b");
+  NewCommand();
+  Answer("c");
+  QuitCommand();  // returns: the program goes on
+  EXPECT_STREQ(tracks[0].name, "Unsaved");
+  EXPECT_EQ(work_file_name, "unsaved.wrk");
+  EXPECT_TRUE(work_changed);
+}
+
+TEST_F(FileCommandsTest, NewForgetsTheNameAndEmptiesTheSong) {
+  SetString(&tracks[0].name, "Gone");
+  work_file_name = "gone.wrk";
+  NewCommand();
+  EXPECT_EQ(tracks[0].name, nullptr);
+  EXPECT_EQ(work_file_name, "");
+  EXPECT_FALSE(work_changed);
+}
+
+TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheChangedMark) {
+  MakeSong("KEEP.WRK", "Old");
+  const std::string before = ReadAll(disk.Path("KEEP.WRK"));
+  ASSERT_TRUE(disk.MakeDir("KEEP.WRK.new"));  // the file beside cannot be made
+  work_file_name = disk.Path("KEEP.WRK");
+  SetString(&tracks[0].name, "New");
+  work_changed = true;
+  Answer(" ");
+  EXPECT_EQ(SaveCommand(), 0);
+  EXPECT_NE(seen.find("Cannot save file"), std::string::npos);
+  EXPECT_EQ(ReadAll(disk.Path("KEEP.WRK")), before);
+  EXPECT_TRUE(work_changed);
+}
+
+TEST_F(FileCommandsTest, AutoSaveWritesTheNamedSongOnly) {
+  InstallFileCommands();
+  SetAutoSaveInterval(1);
+  const std::string path = disk.Path("AUTO.WRK");
+  work_changed = true;
+  RunPeriodicJobs();  // arms the interval
+  term.AdvanceMs(61000);
+  RunPeriodicJobs();  // no name: nothing written
+  EXPECT_FALSE(DosExists(path.c_str()));
+  EXPECT_TRUE(work_changed);
+  work_file_name = path;
+  term.AdvanceMs(61000);
+  RunPeriodicJobs();
+  EXPECT_TRUE(DosExists(path.c_str()));
+  EXPECT_FALSE(work_changed);
+}
+
+TEST_F(FileCommandsTest, QuitWithNothingChangedEndsWithCodeZero) {
+  EXPECT_EXIT(QuitCommand(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FileCommandsTest, DefaultDirectoryWithOrWithoutFinalSlash) {
+  ASSERT_TRUE(disk.MakeDir("songs"));
+  std::string cwd;
+  for (const std::string& setting : {"  " + disk.Path("songs") + "/ ", disk.Path("songs")}) {
+    ASSERT_EQ(DosChangeDir(disk.path().c_str()), 1);
+    EXPECT_EQ(ChangeToDefaultDirectory(setting.c_str()), 1) << setting;
+    ASSERT_TRUE(DosGetCurrentDir(&cwd));
+    EXPECT_EQ(cwd, disk.Path("songs"));
+  }
+  EXPECT_EQ(ChangeToDefaultDirectory(""), 1);
+  Answer(" ");
+  EXPECT_EQ(ChangeToDefaultDirectory(disk.Path("missing").c_str()), 0);
+  EXPECT_NE(seen.find("Invalid directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quav
