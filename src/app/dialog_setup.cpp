@@ -7,6 +7,7 @@
 #include "ui/punch_dialog.h"
 #include "views/cmd_loop.h"
 #include "views/notename.h"
+#include "views/trackview.h"
 
 namespace quav {
 namespace {
@@ -24,6 +25,7 @@ void InstallDialogCommands() {
   SetMenuHandler(MENU_REALTIME, RT_PUNCH, PunchInSettings);
   SetTrackCommandHooks({RefreshView, TransportBusy});
   InstallTrackCommands();
+  SetTrackSoloHandlers(SoloTrack, EndSolo);
 }
 
 }  // namespace quav
