@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "files/file_hooks.h"
+#include "files/smf_import.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "midi/timer.h"
@@ -48,6 +49,42 @@ void AutoSave() {
   if (!work_file_name.empty()) SaveCommand();
 }
 
+// A Standard MIDI File offered to Load: the song is replaced by its contents
+// and stays unnamed and changed, so that Save asks for a work-file name.
+// What the conversion rounded or dropped is shown on the message line.
+int ImportMidiForLoad(const std::string& previous) {
+  std::string bytes, error;
+  SmfSong song;
+  SmfResult parsed = SMF_NOT_MIDI;
+  if (ReadWholeFile(work_file_name.c_str(), SMF_MAX_FILE_BYTES, &bytes, &error)) {
+    parsed = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
+    if (parsed != SMF_OK) error = SmfResultText(parsed);
+  }
+  if (parsed != SMF_OK) {
+    // Refused before anything was touched: the old song and its name stay.
+    work_file_name = previous;
+    RedrawScreen();
+    ShowError("Cannot load MIDI file", error.c_str());
+    return 0;
+  }
+  work_file_name.clear();
+  if (!InstallSmfSong(song, &error)) {
+    // Out of memory while installing: the song is empty, as after New.
+    ShowError(error.c_str(), "Cannot load MIDI file");
+    return 0;
+  }
+  work_changed = true;
+  RefreshView();
+  RedrawMarkers();
+  RefreshStatusNoUpdate(STATUS_ALL);
+  RefreshStatus(STATUS_FILE);
+  chase_needed = true;
+  RedrawScreen();
+  const std::string lost = SmfSummaryLine(song.summary);
+  ShowMessage("%s", lost.empty() ? "MIDI file loaded" : lost.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int SaveChangesPrompt() {
@@ -83,6 +120,7 @@ int LoadCommand(const char* name) {
       work_file_name.clear();
       return 0;
     case WRK_NOT_WORK_FILE:
+      if (LooksLikeMidiFile(work_file_name.c_str())) return ImportMidiForLoad(previous);
       // Nothing was read: the old song stays, and so does its name, so that
       // a later Save cannot write it over the file that was refused. The
       // note stays on the message line: no translation of older files

@@ -43,9 +43,9 @@ bool InstallMaps(const SmfSong& song) {
 }  // namespace
 
 int InstallSmfSong(const SmfSong& song, std::string* error) {
-  ClearTrackTable();
-  SongClearSlots();
-  ResetTempoOffsets();
+  // The whole song starts as after File / New, as a work-file load does:
+  // markers, regions, comments, clipboard and settings included.
+  ResetSong();
   SongSetKeySignature(song.key_signature >= 0 ? song.key_signature : 0);
   bool ok = InstallMaps(song);
   for (size_t i = 0; ok && i < song.slots.size(); ++i) {

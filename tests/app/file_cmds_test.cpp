@@ -12,6 +12,7 @@
 #include "platform/temp_dir.h"
 #include "screen/screen_fixture.h"
 #include "song/clipboard.h"
+#include "song/stream.h"
 #include "song/comments.h"
 #include "song/ownstring.h"
 #include "song/sysx_slots.h"
@@ -184,6 +185,42 @@ TEST_F(FileCommandsTest, LoadOfANonWorkFileKeepsSongAndName) {
   EXPECT_STREQ(tracks[3].name, "Kept");
   EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
   EXPECT_NE(term.Row(24).find("Not a Quaverly 2.0 file. . ."), std::string::npos);
+}
+
+// Type 0, 120 ticks per quarter: middle C on channel 1 for one quarter note.
+const std::string kMidiFile(
+    "MThd\0\0\0\6\0\0\0\1\0\x78"
+    "MTrk\0\0\0\x0c"
+    "\0\x90\x3c\x64" "\x78\x80\x3c\x40" "\0\xff\x2f\0",
+    14 + 8 + 12);
+
+TEST_F(FileCommandsTest, LoadOfAMidiFileImportsItUnnamedAndChanged) {
+  ASSERT_TRUE(disk.WriteFile("TUNE.MID", kMidiFile));
+  SetString(&tracks[5].name, "Gone");
+  work_file_name = disk.Path("MINE.WRK");
+  EXPECT_EQ(LoadCommand(disk.Path("TUNE.MID").c_str()), 1);
+  EXPECT_EQ(tracks[5].name, nullptr);  // the whole song was replaced
+  ASSERT_EQ(tracks[0].stream.count, 1);
+  const Event* ev = StreamEvents(tracks[0].stream);
+  ASSERT_NE(ev, nullptr);
+  const Event note = *ev;
+  EXPECT_EQ(note.status, 0x90);
+  EXPECT_EQ(note.data1, 60);
+  EXPECT_EQ(note.duration, 120);
+  EXPECT_EQ(work_file_name, "");  // Save asks for a work-file name
+  EXPECT_TRUE(work_changed);
+  EXPECT_NE(term.Row(24).find("MIDI file loaded"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, LoadOfADamagedMidiFileKeepsSongAndName) {
+  ASSERT_TRUE(disk.WriteFile("CUT.MID", kMidiFile.substr(0, 10)));
+  SetString(&tracks[3].name, "Kept");
+  work_file_name = disk.Path("MINE.WRK");
+  Answer(" ");
+  EXPECT_EQ(LoadCommand(disk.Path("CUT.MID").c_str()), 0);
+  EXPECT_NE(seen.find("Cannot load MIDI file"), std::string::npos);
+  EXPECT_STREQ(tracks[3].name, "Kept");
+  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
 }
 
 TEST_F(FileCommandsTest, LoadOfACutFileLeavesTheEmptySongWithoutName) {

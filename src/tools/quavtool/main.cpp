@@ -17,6 +17,8 @@ constexpr Verb kVerbs[] = {
     {"dump", quav::tool::RunDump, "dump FILE              every event (and a MIDI file's maps) as text"},
     {"convert", quav::tool::RunConvert,
      "convert [--as-played] IN OUT   work file or MIDI file in; MIDI file out for .mid/.midi, else work file"},
+    {"render", quav::tool::RunRender,
+     "render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]   what MIDI Out carries"},
 };
 
 void Usage() {

@@ -13,6 +13,7 @@ int InitSongData();
 int RunInfo(int argc, char** argv);
 int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);
+int RunRender(int argc, char** argv);
 
 // The work-file side of info and dump, for a file that is not a MIDI file.
 int WorkFileInfo(const char* path);
