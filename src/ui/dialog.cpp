@@ -294,11 +294,10 @@ int Execute(Run& r) {
         result = code ? AfterCallback(r, r.callback(code, cur)) : NO_KEY_YET;
       } else {
         const int hit = ItemUnderMouse(r);
-        if (hit >= 0) {
-          cur = hit;
-          continue;  // its editor takes the click
-        }
+        if (hit >= 0) cur = hit;
+        if (hit >= 0 && !IsField(d.items[hit])) continue;  // its editor takes the click
         // A press is a held state: it would end every wait again at once.
+        // Fields are entered once it is let go.
         while (MouseButtonDown(0)) PumpInput(10);
         result = NO_KEY_YET;
       }

@@ -75,7 +75,8 @@ int RunDialog(const Dialog& d, std::initializer_list<void*> values);
 int RunDialogWithButtons(const Dialog& d, DialogCallback callback, std::initializer_list<void*> values);
 
 // Redraws every item's value (marks, numbers, times, pitches, texts) without
-// the frames; values as for RunDialog, one per value item.
+// the frames. values[i] belongs to item i (null for static texts and button
+// lists).
 void RedrawDialogItems(const Dialog& d, Window* w, void* const* values);
 
 // One-field dialogs with the prompt as the field's label. PromptInt and

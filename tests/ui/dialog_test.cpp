@@ -198,6 +198,16 @@ TEST_F(DialogTest, ClicksToggleACheckBoxAndPressOkay) {
   EXPECT_EQ(v.mode, 0);
 }
 
+TEST_F(DialogTest, ClickIntoANumberFieldThenType) {
+  Values v;
+  MouseAt(0, ALL_LEFT + 38, ALL_TOP + 6, true);  // the Count field
+  MouseAt(0, ALL_LEFT + 38, ALL_TOP + 6, false);
+  term.Type("4\r", 100);
+  EXPECT_EQ(RunAll(v), DIALOG_OKAY);
+  EXPECT_EQ(v.count, 4);
+  EXPECT_EQ(v.mode, 0);
+}
+
 TEST_F(DialogTest, ClickOnAnOptionChoosesItAndCancelCancels) {
   Values v;
   MouseAt(0, ALL_LEFT + 5, ALL_TOP + 5, true);  // "Gamma"
