@@ -112,7 +112,8 @@ void Teardown(Run& r, bool topic_pushed) {
   ShowMessage("%s", "");
 }
 
-// Pairs the caller's pointers with the value items; false if they do not match.
+// Pairs the caller's pointers with the value items; false if they do not
+// match or there is no value item.
 bool TakeValues(Run& r, std::initializer_list<void*> values) {
   const Dialog& d = *r.d;
   if (d.item_count <= 0 || d.item_count > MAX_ITEMS || !d.items) return false;
@@ -122,7 +123,8 @@ bool TakeValues(Run& r, std::initializer_list<void*> values) {
     if (v == values.end() || !*v) return false;
     r.values[i] = *v++;
   }
-  return v == values.end();
+  // Without an item to take the focus nothing could end the dialog.
+  return v == values.end() && values.size() > 0;
 }
 
 // Draws everything; false after an internal error (the caller tears down).

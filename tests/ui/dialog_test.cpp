@@ -275,6 +275,10 @@ TEST_F(DialogTest, ValuesThatDoNotMatchTheItemsAreRefused) {
   int16_t one = 0;
   EXPECT_EQ(RunDialog(SORT, {&one}), DIALOG_CANCEL);
   EXPECT_FALSE(internal_message.empty());
+  internal_message.clear();
+  const DialogItem text_only[] = {{2, 2, "Nothing to edit", ITEM_STATIC, 0, 0, nullptr}};
+  EXPECT_EQ(RunDialog(Dialog{"Static", 10, 30, 1, text_only}, {}), DIALOG_CANCEL);
+  EXPECT_FALSE(internal_message.empty());
 }
 
 TEST_F(DialogTest, NarrowPromptIsWidenedAndStoresOnlyOnOkay) {
