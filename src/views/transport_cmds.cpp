@@ -14,6 +14,8 @@
 #include "time/markers.h"
 #include "time/mpu_send.h"
 #include "ui/colors.h"
+#include "ui/dialog.h"
+#include "ui/dialog_items.h"
 #include "ui/message.h"
 #include "ui/pulldown.h"
 #include "views/cmd_loop.h"
@@ -43,7 +45,34 @@ void SetClockSource(uint8_t source) {
   RefreshStatus(STATUS_FILE);
 }
 
+const DialogItem SHUTTLE_ITEMS[] = {
+    {2, 4, "Rewind", ITEM_CHECK, 0, 0, nullptr},
+    {4, 4, "X:Time ", ITEM_TIME, 0, 0, nullptr},
+    {6, 4, "Stop", ITEM_CHECK, 0, 0, nullptr},
+    {8, 4, "Y:Time ", ITEM_TIME, 0, 0, nullptr},
+    {10, 4, "Z:Restart", ITEM_CHECK, 0, 0, nullptr},
+};
+const Dialog SHUTTLE_DIALOG{"Auto-shuttle settings", 16, 34, 5, SHUTTLE_ITEMS};
+
 }  // namespace
+
+void AutoShuttleCommand() {
+  int16_t rewind = shuttle_flags & SHUTTLE_REWIND ? 1 : 0;
+  int16_t stop = shuttle_flags & SHUTTLE_STOP ? 1 : 0;
+  int16_t restart = shuttle_flags & SHUTTLE_RESTART ? 1 : 0;
+  uint32_t x = shuttle_rewind_time;
+  uint32_t y = shuttle_stop_time;
+  if (RunDialog(SHUTTLE_DIALOG, {&rewind, &x, &stop, &y, &restart}) == DIALOG_OKAY) {
+    shuttle_flags = static_cast<uint8_t>((rewind ? SHUTTLE_REWIND : 0) | (stop ? SHUTTLE_STOP : 0) |
+                                         (restart ? SHUTTLE_RESTART : 0));
+    shuttle_rewind_time = x;
+    shuttle_stop_time = y;
+    if (rewind) PrepareStandbyAtRewind();
+    work_changed = true;
+    RefreshStatus(STATUS_FILE);
+  }
+  RefreshStatus(STATUS_SHUTTLE);
+}
 
 void ChaseModeCommand() {
   bool switched = false;
@@ -98,6 +127,8 @@ void InstallTransportCommands() {
   SetMenuHandler(MENU_REALTIME, RT_PLAY, PlayCommand);
   SetMenuHandler(MENU_REALTIME, RT_REWIND_PLAY, RewindPlayCommand);
   SetMenuHandler(MENU_REALTIME, RT_CHASE, ChaseModeCommand);
+  SetMenuHandler(MENU_REALTIME, RT_AUTO_SHUTTLE, AutoShuttleCommand);
+  SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
   SetRewindButtonHandler(RewindButton);
 
   CommandLoopHooks hooks = GetCommandLoopHooks();

@@ -112,5 +112,20 @@ TEST_F(TransportCommands, ChaseModeStandsByUntilAKeyAndPutsTheClockBack) {
   EXPECT_TRUE(work_changed);
 }
 
+TEST_F(TransportCommands, AutoShuttleDialogStoresTheFlagsWithTheSong) {
+  term.Type("\x1b" "r");  // Alt-R: Rewind on
+  term.Type("\x1b" "z");  // Alt-Z: Restart on
+  term.Type("\r");
+  AutoShuttleCommand();
+  EXPECT_EQ(shuttle_flags, SHUTTLE_REWIND | SHUTTLE_RESTART);
+  EXPECT_TRUE(work_changed);
+  work_changed = false;
+  term.Type("\x1b" "r");
+  term.Type("\x1b");  // Escape: nothing changes
+  AutoShuttleCommand();
+  EXPECT_EQ(shuttle_flags, SHUTTLE_REWIND | SHUTTLE_RESTART);
+  EXPECT_FALSE(work_changed);
+}
+
 }  // namespace
 }  // namespace quav
