@@ -131,19 +131,24 @@ TEST_F(Record, ChannelTableSpreadsTheTakeAndUnmutesItsTargets) {
 
 TEST_F(Record, FullTakeStopsWithTwoBeepsAndIsOffered) {
   current_track = 0;
+  // Memory for a take of about 200 events once the open-note table is made.
+  Handle filler = AllocHandle(HeapLargestFree(true) - 2 * 4096 - 200 * sizeof(Event));
+  ASSERT_NE(filler, NULL_HANDLE);
   ASSERT_TRUE(StartRecording());
   Bytes burst;
-  for (int i = 0; i < 1600; ++i) {
+  for (int i = 0; i < 400; ++i) {
     burst.insert(burst.end(), {0xB0, 1, static_cast<uint8_t>(i & 0x7F)});
   }
   InAfter(5, burst);
   for (int i = 0; i < 5000 && !TakeFull(); ++i) Step();  // MIDI In runs at its baud rate
-  ASSERT_TRUE(TakeFull());
+  ASSERT_TRUE(TakeFull()) << RecordedCount();
   RecordingPeriodicJob();
   EXPECT_FALSE(recording);
   EXPECT_EQ(term.Bells(), 2);
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_GE(tracks[0].stream.count, TAKE_MIN_EVENTS);
+  EXPECT_LT(tracks[0].stream.count, 400);
+  FreeHandle(filler);
 }
 
 TEST_F(Record, StopTimeEndsTheRecording) {
