@@ -267,7 +267,6 @@ bool TakeFull() {
 }
 bool EndSeen() { return rec.end_seen.load(std::memory_order_acquire); }
 uint16_t RecordedCount() { return rec.count.load(std::memory_order_acquire); }
-uint32_t RecordClock() { return rec.clock; }
 bool RecorderRunning() { return rec.state != STOPPED; }
 
 }  // namespace quav

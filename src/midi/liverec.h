@@ -62,7 +62,6 @@ uint16_t StopLiveRecord();
 bool TakeFull();   // count >= capacity
 bool EndSeen();    // data end (0xFC after a timing byte) arrived
 uint16_t RecordedCount();
-uint32_t RecordClock();
 bool RecorderRunning();
 
 }  // namespace quav
