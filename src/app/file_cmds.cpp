@@ -49,6 +49,18 @@ void AutoSave() {
   if (!work_file_name.empty()) SaveCommand();
 }
 
+// After a load or an import replaced the song: the view, the markers and the
+// whole status line are drawn again, and the next play chases controllers
+// from the new song.
+void ShowLoadedSong() {
+  RefreshView();
+  RedrawMarkers();
+  RefreshStatusNoUpdate(STATUS_ALL);
+  RefreshStatus(STATUS_FILE);
+  chase_needed = true;
+  RedrawScreen();
+}
+
 // A Standard MIDI File offered to Load: the song is replaced by its contents
 // and stays unnamed and changed, so that Save asks for a work-file name.
 // What the conversion rounded or dropped is shown on the message line.
@@ -74,12 +86,7 @@ int ImportMidiForLoad(const std::string& previous) {
     return 0;
   }
   work_changed = true;
-  RefreshView();
-  RedrawMarkers();
-  RefreshStatusNoUpdate(STATUS_ALL);
-  RefreshStatus(STATUS_FILE);
-  chase_needed = true;
-  RedrawScreen();
+  ShowLoadedSong();
   const std::string lost = SmfSummaryLine(song.summary);
   ShowMessage("%s", lost.empty() ? "MIDI file loaded" : lost.c_str());
   return 1;
@@ -141,12 +148,7 @@ int LoadCommand(const char* name) {
   }
   // The reader recounted the selection, found the song end and cleared
   // work_changed.
-  RefreshView();
-  RedrawMarkers();
-  RefreshStatusNoUpdate(STATUS_ALL);
-  RefreshStatus(STATUS_FILE);
-  chase_needed = true;
-  RedrawScreen();
+  ShowLoadedSong();
   return 1;
 }
 
