@@ -13,6 +13,7 @@
 #include "song/heapmem.h"
 #include "song/stream.h"
 #include "song/timeindex.h"
+#include "ratio_reporter.h"
 
 namespace quav {
 namespace {
@@ -188,33 +189,6 @@ BENCHMARK(FindVector)->Name("FindTimeIndex65535/vector");
 BENCHMARK(ShiftEarlierStream)->Name("ShiftEarlier65535/stream")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShiftEarlierVector)->Name("ShiftEarlier65535/vector")->Unit(benchmark::kMicrosecond);
 
-// The usual console table, then stream/vector per pair of runs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes in logs
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string name = r.benchmark_name();
-      const size_t slash = name.rfind('/');
-      if (slash == std::string::npos || r.run_type != Run::RT_Iteration) continue;
-      times_[name.substr(0, slash)][name.substr(slash + 1)] = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-28s %10s\n", "work", "stream/vector");
-    for (const auto& [work, t] : times_) {
-      if (t.count("stream") && t.count("vector") && t.at("vector") > 0) {
-        std::printf("%-28s %10.2f\n", work.c_str(), t.at("stream") / t.at("vector"));
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 }  // namespace quav
 
@@ -224,7 +198,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_stream: no heap arena\n");
     return 1;
   }
-  quav::RatioReporter reporter;
+  quav::RatioReporter reporter("stream", "vector", "stream/vector");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   quav::HeapShutdown();

@@ -20,6 +20,7 @@
 #include "files/workfile.h"
 #include "song/stream.h"
 #include "song/track.h"
+#include "ratio_reporter.h"
 
 namespace quav {
 namespace {
@@ -138,32 +139,6 @@ void RawWrite(benchmark::State& state, int song) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buf.size()));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string name = r.benchmark_name();
-      const size_t slash = name.rfind('/');
-      if (slash == std::string::npos || r.run_type != Run::RT_Iteration) continue;
-      times_[name.substr(0, slash)][name.substr(slash + 1)] = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-24s %10s\n", "work", "wrk/raw bandwidth");
-    for (const auto& [work, t] : times_) {
-      if (t.count("wrk") && t.count("raw") && t.at("wrk") > 0) {
-        std::printf("%-24s %10.2f\n", work.c_str(), t.at("raw") / t.at("wrk"));
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 }  // namespace quav
 
@@ -178,7 +153,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Save_" + n + "/raw").c_str(), RawWrite, i)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter("raw", "wrk", "wrk/raw bandwidth");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
