@@ -12,10 +12,11 @@ namespace {
 constexpr int CHANNELS = 16;
 constexpr int KEYS = 128;
 constexpr uint32_t OVERFLOW_TICKS = 240;
-// Open-note table entries: 0 none; 1..0x7FFF the take index + 1 of the Note
-// waiting for its note-off; PENDING | velocity a note held during the
-// count-in, not stored yet.
-constexpr uint16_t PENDING = 0x8000;
+// Open-note table entries: 0 none, else the take index + 1 of the Note
+// waiting for its note-off (a take holds at most 65535 events, so every
+// index fits). Notes held during the count-in are kept apart, in
+// Recorder::pending, as PENDING | velocity, until recording starts.
+constexpr uint8_t PENDING = 0x80;
 
 enum RecState : uint8_t { EXPECT_TIMING, AFTER_TIMING, FIRST_DATA, SECOND_DATA, STOPPED };
 
@@ -35,6 +36,7 @@ struct Recorder {
   uint16_t fixed_duration = 0;
   Handle open_handle = NULL_HANDLE;
   uint16_t* open = nullptr;  // CHANNELS x KEYS, locked while recording
+  uint8_t pending[CHANNELS * KEYS] = {};  // count-in notes, not stored yet
 };
 
 Recorder rec;
@@ -51,6 +53,7 @@ bool Start(Stream& take, uint16_t capacity, uint32_t start, uint8_t running_stat
     if (table == NULL_HANDLE) return false;
     open = static_cast<uint16_t*>(LockHandle(table));
     for (int i = 0; i < CHANNELS * KEYS; ++i) open[i] = 0;
+    for (uint8_t& held : rec.pending) held = 0;  // the recorder is stopped: safe here
   }
   uint16_t least = 1;
   if (capacity == 0) {  // as much as memory allows
@@ -97,7 +100,7 @@ int Store(uint8_t status, uint8_t data1, uint8_t data2) {
 }
 
 void CloseOpen(uint16_t& slot) {
-  if (slot != 0 && !(slot & PENDING)) {
+  if (slot != 0) {
     // Event times are 24 bits; a note longer than 16 bits of ticks keeps
     // the longest duration there is rather than a wrapped one.
     Event& e = rec.events[slot - 1];
@@ -113,20 +116,22 @@ void NoteOn(uint8_t status, uint8_t key, uint8_t velocity) {
     if (i >= 0) rec.events[i].duration = rec.fixed_duration;
     return;
   }
-  uint16_t& slot = rec.open[(status & 0x0F) * KEYS + key];
+  const int i = (status & 0x0F) * KEYS + key;
   if (rec.count_in) {
-    slot = static_cast<uint16_t>(PENDING | velocity);
+    rec.pending[i] = static_cast<uint8_t>(PENDING | velocity);
     return;
   }
   if (rec.count.load(std::memory_order_relaxed) >= rec.capacity) return;
+  uint16_t& slot = rec.open[i];
   CloseOpen(slot);
-  int i = Store(status, key, velocity);
-  slot = static_cast<uint16_t>(i + 1);
+  slot = static_cast<uint16_t>(Store(status, key, velocity) + 1);
 }
 
 void NoteOff(uint8_t channel, uint8_t key) {
   if (rec.step_mode) return;
-  CloseOpen(rec.open[channel * KEYS + key]);
+  const int i = channel * KEYS + key;
+  rec.pending[i] = 0;  // let go during the count-in: never recorded
+  CloseOpen(rec.open[i]);
 }
 
 void Message(uint8_t data2) {
@@ -185,11 +190,12 @@ void SetCountIn(bool on) {
   PicMaskPush();
   if (rec.count_in && !on) {
     for (int i = 0; i < CHANNELS * KEYS; ++i) {
-      uint16_t slot = rec.open[i];
-      if (!(slot & PENDING)) continue;
-      rec.open[i] = 0;
+      const uint8_t held = rec.pending[i];
+      if (!(held & PENDING)) continue;
+      rec.pending[i] = 0;
+      CloseOpen(rec.open[i]);
       int n = Store(static_cast<uint8_t>(0x90 | i / KEYS), static_cast<uint8_t>(i % KEYS),
-                    static_cast<uint8_t>(slot & 0x7F));
+                    static_cast<uint8_t>(held & 0x7F));
       if (n >= 0) rec.open[i] = static_cast<uint16_t>(n + 1);
     }
   }
@@ -243,7 +249,7 @@ uint16_t StopLiveRecord() {
   PicMaskPush();
   if (rec.open) {
     for (int i = 0; i < CHANNELS * KEYS; ++i) {
-      if (rec.open[i] & PENDING) rec.open[i] = 0;  // a count-in never ended
+      rec.pending[i] = 0;  // a count-in never ended
       CloseOpen(rec.open[i]);
     }
   }

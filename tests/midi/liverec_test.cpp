@@ -118,6 +118,19 @@ TEST_F(LiveRecord, FullTakeParsesOnButStoresNothingMore) {
   EXPECT_EQ(Stop(), (std::vector<Ev>{{0, 0x90, 60, 100, 20}, {0, 0xB0, 1, 5, 0}}));
 }
 
+// A long take: notes stored past the first 32767 events still get their
+// lengths when they end, at a note-off or at the stop.
+TEST_F(LiveRecord, NotesLateInALongTakeKeepTheirLengths) {
+  constexpr uint16_t FILLER = 40000;
+  ASSERT_TRUE(StartLiveRecordSized(take, FILLER + 2, 0, 0xB0));
+  for (uint16_t i = 0; i < FILLER; ++i) Feed({0, 1, 5});
+  Feed({0, 0x90, 60, 100, 0, 62, 90, 30, 0x80, 60, 0, 20, 0xF8});  // 20 ticks, no-op
+  const std::vector<Ev> kept = Stop();
+  ASSERT_EQ(kept.size(), FILLER + 2u);
+  EXPECT_EQ(kept[FILLER], (Ev{0, 0x90, 60, 100, 30}));
+  EXPECT_EQ(kept[FILLER + 1], (Ev{0, 0x90, 62, 90, 50}));  // held to the stop
+}
+
 TEST_F(LiveRecord, CountInKeepsOnlyNotesStillHeldWhenRecordingStarts) {
   ASSERT_TRUE(StartLiveRecord(take, 480, 0));
   SetCountIn(true);
