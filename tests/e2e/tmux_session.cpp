@@ -129,11 +129,24 @@ bool OpenFileMenu(TmuxSession& t) {
   return false;
 }
 
-bool QuitFromTrackView(TmuxSession& t) {
-  if (!t.WaitFor(" Num Name ", 15000) || !OpenFileMenu(t)) return false;
+namespace {
+
+bool ChooseQuit(TmuxSession& t) {
+  if (!OpenFileMenu(t)) return false;
   t.SendKeys("Up");  // from New up to Quit
   t.SendKeys("Enter");
   return true;
+}
+
+}  // namespace
+
+bool QuitFromTrackView(TmuxSession& t) { return t.WaitFor(" Num Name ", 15000) && ChooseQuit(t); }
+
+bool QuitDiscardingChanges(TmuxSession& t) {
+  if (!ChooseQuit(t)) return false;
+  if (!t.WaitFor("Work has changed since last saved.  Save it now?")) return false;
+  t.SendKeys("n");
+  return t.WaitFor("EXITED=0", 15000);
 }
 
 }  // namespace quav::e2e

@@ -43,6 +43,9 @@ bool OpenFileMenu(TmuxSession& t);
 // Waits for the Track view, then File / Quit. Nothing may have changed (the
 // save question is not answered). false when the menu never showed.
 bool QuitFromTrackView(TmuxSession& t);
+// File / Quit with the work changed: answers No to the save question and
+// waits for the program to exit cleanly. false when a step never showed.
+bool QuitDiscardingChanges(TmuxSession& t);
 
 // Runs argv, gives what it printed on standard output.
 std::string RunCapture(const std::vector<std::string>& argv);

@@ -97,13 +97,7 @@ TEST(TrackCommandsE2e, CloneATrackAndKillAnother) {
   EXPECT_EQ(Events(t, 5), "2") << t.Screen();
 
   // File / Quit without saving.
-  t.SendKeys("M-f");
-  ASSERT_TRUE(t.WaitFor("Save As...")) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("Work has changed since last saved.  Save it now?")) << t.Screen();
-  t.SendKeys("n");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(QuitDiscardingChanges(t)) << t.Screen();
 }
 
 }  // namespace

@@ -71,13 +71,7 @@ TEST(TrackViewE2e, StartMoveNameSelectAndQuit) {
   EXPECT_NE(RowWith(t, "  3 Bass").find("\u25c4"), std::string::npos);
 
   // File / Quit: the work changed, so the save question comes; No ends it.
-  t.SendKeys("M-f");
-  ASSERT_TRUE(t.WaitFor("Save As...")) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("Work has changed since last saved.  Save it now?")) << t.Screen();
-  t.SendKeys("n");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(QuitDiscardingChanges(t)) << t.Screen();
 }
 
 TEST(TrackViewE2e, AWorkFileNamedOnTheCommandLineIsLoadedAtTheEnd) {
