@@ -3,6 +3,7 @@
 //   (1-16, "-" for none), data, duration (notes).
 #include <cstdio>
 
+#include "platform/console.h"
 #include "tools/quavtool/event_text.h"
 #include "song/stream.h"
 #include "song/track.h"
@@ -17,25 +18,25 @@ namespace {
 
 void PrintEvent(int track, const Event& e) {
   const MusicalTime m = TickToMusical(e.time());
-  std::printf("%3d %8u %5u:%02u:%03u %-6s ", track + 1, e.time(), m.measure, m.beat, m.tick,
+  ConsolePrintf(ConsoleStream::Out, "%3d %8u %5u:%02u:%03u %-6s ", track + 1, e.time(), m.measure, m.beat, m.tick,
               KindLabel(e.status));
   if (HasChannel(e.status)) {
-    std::printf("ch %-2d ", (e.status & 0x0F) + 1);
+    ConsolePrintf(ConsoleStream::Out, "ch %-2d ", (e.status & 0x0F) + 1);
   } else {
-    std::printf("ch -  ");
+    ConsolePrintf(ConsoleStream::Out, "ch -  ");
   }
   switch (e.status >> 4) {
-    case 0x9: std::printf("key %3u vel %3u dur %u\n", e.data1, e.data2, e.duration); break;
-    case 0xA: std::printf("key %3u pressure %3u\n", e.data1, e.data2); break;
-    case 0xB: std::printf("controller %3u value %3u\n", e.data1, e.data2); break;
-    case 0xC: std::printf("patch %3u\n", e.data1); break;
-    case 0xD: std::printf("pressure %3u\n", e.data1); break;
-    case 0xE: std::printf("value %d\n", Pack14(e.data1, e.data2) - 8192); break;
+    case 0x9: ConsolePrintf(ConsoleStream::Out, "key %3u vel %3u dur %u\n", e.data1, e.data2, e.duration); break;
+    case 0xA: ConsolePrintf(ConsoleStream::Out, "key %3u pressure %3u\n", e.data1, e.data2); break;
+    case 0xB: ConsolePrintf(ConsoleStream::Out, "controller %3u value %3u\n", e.data1, e.data2); break;
+    case 0xC: ConsolePrintf(ConsoleStream::Out, "patch %3u\n", e.data1); break;
+    case 0xD: ConsolePrintf(ConsoleStream::Out, "pressure %3u\n", e.data1); break;
+    case 0xE: ConsolePrintf(ConsoleStream::Out, "value %d\n", Pack14(e.data1, e.data2) - 8192); break;
     default:
       if (e.status == 0xF0) {
-        std::printf("slot %u\n", e.data1);
+        ConsolePrintf(ConsoleStream::Out, "slot %u\n", e.data1);
       } else {
-        std::printf("status 0x%02X data %u %u dur %u\n", e.status, e.data1, e.data2, e.duration);
+        ConsolePrintf(ConsoleStream::Out, "status 0x%02X data %u %u dur %u\n", e.status, e.data1, e.data2, e.duration);
       }
   }
 }
@@ -44,7 +45,7 @@ void PrintEvent(int track, const Event& e) {
 
 int WorkFileDump(const char* path) {
   if (!LoadSong(path)) return 1;
-  std::printf("track    ticks  meas:bt:tck kind   chan data\n");
+  ConsolePrintf(ConsoleStream::Out, "track    ticks  meas:bt:tck kind   chan data\n");
   for (int t = 0; t < TRACK_COUNT; ++t) {
     const Stream& s = tracks[static_cast<size_t>(t)].stream;
     // Printing makes no heap calls, so the address holds for the whole track.

@@ -7,6 +7,7 @@
 #include "midi/mpu.h"
 #include "midi/settings.h"
 #include "midi/transport.h"
+#include "platform/console.h"
 #include "song/comments.h"
 #include "song/keysig.h"
 #include "song/sysx_slots.h"
@@ -28,32 +29,32 @@ const char* OnOff(bool on) { return on ? "on" : "off"; }
 void PrintTracks() {
   int used = 0;
   uint32_t events = 0;
-  std::printf("Tracks:\n  trk name            name2           events ch key+ vel+ pt offset flags\n");
+  ConsolePrintf(ConsoleStream::Out, "Tracks:\n  trk name            name2           events ch key+ vel+ pt offset flags\n");
   for (int i = 0; i < TRACK_COUNT; ++i) {
     const Track& t = tracks[static_cast<size_t>(i)];
     if (!t.stream.count && !t.name && !t.name2) continue;
     ++used;
     events += t.stream.count;
-    std::printf("  %3d %-15s %-15s %6u %2d %4d %4d %2d %6d %s%s%s%s%s\n", i + 1, Text(t.name),
+    ConsolePrintf(ConsoleStream::Out, "  %3d %-15s %-15s %6u %2d %4d %4d %2d %6d %s%s%s%s%s\n", i + 1, Text(t.name),
                 Text(t.name2), t.stream.count, t.channel + 1, t.key_plus, t.vel_plus, t.port + 1,
                 t.offset, (t.flags & TRACK_MUTED) ? "mute" : "PLAY",
                 (t.flags & TRACK_SELECTED) ? " selected" : "", (t.flags & TRACK_LOOP) ? " loop" : "",
                 (t.flags & TRACK_ARCHIVED) ? " arch" : "", (t.flags & TRACK_BIT3) ? " bit3" : "");
   }
-  std::printf("  %d tracks in use, %u events, song end %u\n", used, events, song_end);
+  ConsolePrintf(ConsoleStream::Out, "  %d tracks in use, %u events, song end %u\n", used, events, song_end);
 }
 
 void PrintMaps() {
   const TempoEntry* te = TempoEntries();
-  std::printf("Tempo map: %u entries\n", tempo_map.count);
+  ConsolePrintf(ConsoleStream::Out, "Tempo map: %u entries\n", tempo_map.count);
   for (uint16_t i = 0; i < tempo_map.count; ++i) {
     TempoEntry e = te[i];
-    std::printf("  tick %8u  %s  tempo %3d\n", e.start, FormatMusicalTime(e.start), e.tempo);
+    ConsolePrintf(ConsoleStream::Out, "  tick %8u  %s  tempo %3d\n", e.start, FormatMusicalTime(e.start), e.tempo);
   }
   const MeterEntry* me = MeterEntries();
-  std::printf("Meter map: %u entries\n", meter_map.count);
+  ConsolePrintf(ConsoleStream::Out, "Meter map: %u entries\n", meter_map.count);
   for (uint16_t i = 0; i < meter_map.count; ++i) {
-    std::printf("  measure %5u  tick %8u  %u/%u\n", me[i].measure, me[i].start, me[i].numerator,
+    ConsolePrintf(ConsoleStream::Out, "  measure %5u  tick %8u  %u/%u\n", me[i].measure, me[i].start, me[i].numerator,
                 1u << me[i].denominator_log2);
   }
 }
@@ -62,52 +63,52 @@ void PrintSettings() {
   static const char* const clocks[] = {"internal", "MIDI", "FSK"};
   static const char* const keys[] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
   const RealtimeSettings& r = realtime;
-  std::printf("Settings:\n");
-  std::printf("  now %u  from %u  thru %u\n", now, from_time, thru_time);
-  std::printf("  punch %s  in %u  out %u\n", OnOff(punch_enabled), punch_in_time, punch_out_time);
-  std::printf("  key %s  clock %s  auto-save %u min  locate delay %u\n", keys[key_signature % 12],
+  ConsolePrintf(ConsoleStream::Out, "Settings:\n");
+  ConsolePrintf(ConsoleStream::Out, "  now %u  from %u  thru %u\n", now, from_time, thru_time);
+  ConsolePrintf(ConsoleStream::Out, "  punch %s  in %u  out %u\n", OnOff(punch_enabled), punch_in_time, punch_out_time);
+  ConsolePrintf(ConsoleStream::Out, "  key %s  clock %s  auto-save %u min  locate delay %u\n", keys[key_signature % 12],
               clocks[r.clock_source % 3], r.auto_save_minutes, r.locate_delay);
-  std::printf("  metronome: play %s  record %s  accent %s  count-in %u\n", OnOff(r.metronome_play),
+  ConsolePrintf(ConsoleStream::Out, "  metronome: play %s  record %s  accent %s  count-in %u\n", OnOff(r.metronome_play),
               OnOff(r.metronome_record), OnOff(r.accent_primary), r.count_in);
-  std::printf("  MIDI thru %s  channels accepted %d  record filter 0x%02X\n", OnOff(r.midi_thru),
+  ConsolePrintf(ConsoleStream::Out, "  MIDI thru %s  channels accepted %d  record filter 0x%02X\n", OnOff(r.midi_thru),
               std::popcount(r.accept_mask), MpuGetRecordFilter());
-  std::printf("  song position %s  continues %s  zero controllers %s  search-back %s\n",
+  ConsolePrintf(ConsoleStream::Out, "  song position %s  continues %s  zero controllers %s  search-back %s\n",
               OnOff(r.send_song_position), OnOff(r.send_continues), OnOff(r.zero_controllers),
               OnOff(r.search_back));
-  std::printf("  auto-shuttle: rewind %s (%u)  stop %s (%u)  restart %s\n",
+  ConsolePrintf(ConsoleStream::Out, "  auto-shuttle: rewind %s (%u)  stop %s (%u)  restart %s\n",
               OnOff(shuttle_flags & SHUTTLE_REWIND), shuttle_rewind_time,
               OnOff(shuttle_flags & SHUTTLE_STOP), shuttle_stop_time,
               OnOff(shuttle_flags & SHUTTLE_RESTART));
-  std::printf("  tempo offsets %u %u %u, current %u\n", tempo_offsets.value[0],
+  ConsolePrintf(ConsoleStream::Out, "  tempo offsets %u %u %u, current %u\n", tempo_offsets.value[0],
               tempo_offsets.value[1], tempo_offsets.value[2], tempo_offsets.current + 1);
-  std::printf("  channel table %s:", OnOff(r.channel_table_on));
-  for (uint8_t t : r.channel_table) std::printf(" %u", t + 1);
-  std::printf("\n");
+  ConsolePrintf(ConsoleStream::Out, "  channel table %s:", OnOff(r.channel_table_on));
+  for (uint8_t t : r.channel_table) ConsolePrintf(ConsoleStream::Out, " %u", t + 1);
+  ConsolePrintf(ConsoleStream::Out, "\n");
 }
 
 void PrintSlotsRegionsComments() {
-  std::printf("System-exclusive slots:\n");
+  ConsolePrintf(ConsoleStream::Out, "System-exclusive slots:\n");
   for (int i = 0; i < SYSX_SLOT_COUNT; ++i) {
     const SysxSlot& s = sysx_slots[static_cast<size_t>(i)];
     if (!s.byte_count && !s.name) continue;
-    std::printf("  %2d %-25s %5u bytes%s\n", i, Text(s.name), s.byte_count,
+    ConsolePrintf(ConsoleStream::Out, "  %2d %-25s %5u bytes%s\n", i, Text(s.name), s.byte_count,
                 (s.flags & SYSX_AUTO) ? " auto" : "");
   }
-  std::printf("Regions:\n");
+  ConsolePrintf(ConsoleStream::Out, "Regions:\n");
   for (int i = 0; i < REGION_COUNT; ++i) {
     const Region& g = regions[static_cast<size_t>(i)];
     int selected = 0;
     for (uint16_t w : g.track_bits) selected += std::popcount(w);
-    std::printf("  %d %-35s from %u thru %u, %d tracks\n", i, Text(g.name), g.from, g.thru, selected);
+    ConsolePrintf(ConsoleStream::Out, "  %d %-35s from %u thru %u, %d tracks\n", i, Text(g.name), g.from, g.thru, selected);
   }
-  std::printf("Comments: %u bytes\n", comments.length);
+  ConsolePrintf(ConsoleStream::Out, "Comments: %u bytes\n", comments.length);
 }
 
 }  // namespace
 
 int WorkFileInfo(const char* path) {
   if (!LoadSong(path)) return 1;
-  std::printf("File: %s\n", path);
+  ConsolePrintf(ConsoleStream::Out, "File: %s\n", path);
   PrintTracks();
   PrintMaps();
   PrintSettings();

@@ -1,10 +1,13 @@
 // quavtool: the batch companion over the program's libraries.
-#include <cstdio>
 #include <cstring>
 
+#include "platform/console.h"
 #include "tools/quavtool/verbs.h"
 
 namespace {
+
+using quav::ConsolePrintf;
+using quav::ConsoleStream;
 
 struct Verb {
   const char* name;
@@ -22,8 +25,8 @@ constexpr Verb kVerbs[] = {
 };
 
 void Usage() {
-  std::fprintf(stderr, "usage: quavtool VERB ARGS\n");
-  for (const Verb& v : kVerbs) std::fprintf(stderr, "  quavtool %s\n", v.usage);
+  ConsolePrintf(ConsoleStream::Err, "usage: quavtool VERB ARGS\n");
+  for (const Verb& v : kVerbs) ConsolePrintf(ConsoleStream::Err, "  quavtool %s\n", v.usage);
 }
 
 }  // namespace
@@ -39,7 +42,7 @@ int main(int argc, char** argv) {
       return v.run(argc - 2, argv + 2);
     }
   }
-  std::fprintf(stderr, "quavtool: unknown verb %s\n", argv[1]);
+  ConsolePrintf(ConsoleStream::Err, "quavtool: unknown verb %s\n", argv[1]);
   Usage();
   return 2;
 }

@@ -16,6 +16,8 @@
 
 #include "files/smf_import.h"
 #include "midi/render.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
 #include "time/meter.h"
 #include "tools/quavtool/tool_song.h"
 #include "tools/quavtool/verbs.h"
@@ -64,10 +66,10 @@ bool LoadSongFile(const char* path) {
 }
 
 bool WriteAll(const std::string& path, const void* data, size_t n) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  DosFile* f = DosOpen(path.c_str(), DOS_WRITE);
   if (!f) return false;
-  bool ok = std::fwrite(data, 1, n, f) == n;
-  ok = std::fclose(f) == 0 && ok;
+  bool ok = n <= UINT32_MAX && DosWrite(f, data, static_cast<uint32_t>(n)) >= 0;
+  ok = DosClose(f) == 1 && ok;
   return ok;
 }
 
@@ -98,8 +100,7 @@ int RunRender(int argc, char** argv) {
     }
   }
   if (!file) {
-    std::fputs("usage: quavtool render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]\n",
-               stderr);
+    ConsoleErr("usage: quavtool render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]\n");
     return 2;
   }
   if (!LoadSongFile(file)) return 1;
@@ -127,8 +128,7 @@ int RunRender(int argc, char** argv) {
   }
   std::string text = RenderText(result);
   if (out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return ConsoleWrite(ConsoleStream::Out, text.data(), text.size()) == 1 ? 0 : 1;
   }
   if (!WriteAll(out, text.data(), text.size())) {
     ToolError("render: cannot write %s", out.c_str());

@@ -9,6 +9,7 @@
 #include "files/smf_read.h"
 #include "files/smf_song.h"
 #include "files/smf_write.h"
+#include "platform/console.h"
 #include "song/heapmem.h"
 #include "song/stream.h"
 #include "song/track.h"
@@ -30,7 +31,7 @@ bool HasMidiExtension(const char* path) {
 
 void PrintSummary(const SmfSummary& s) {
   for (int i = 0; i < SMF_NOTE_COUNT; ++i) {
-    if (s.count[i]) std::printf("  %6u x %s\n", static_cast<unsigned>(s.count[i]), SmfNoteText(static_cast<SmfNote>(i)));
+    if (s.count[i]) ConsolePrintf(ConsoleStream::Out, "  %6u x %s\n", static_cast<unsigned>(s.count[i]), SmfNoteText(static_cast<SmfNote>(i)));
   }
 }
 
@@ -38,7 +39,7 @@ void PrintSummary(const SmfSummary& s) {
 int LoadMidi(const char* path, SmfSummary* summary) {
   std::string error;
   if (!ImportMidiFile(path, summary, &error)) {
-    std::fprintf(stderr, "quavtool: %s: %s\n", path, error.c_str());
+    ConsolePrintf(ConsoleStream::Err, "quavtool: %s: %s\n", path, error.c_str());
     return 0;
   }
   return 1;
@@ -61,43 +62,43 @@ const char* KindLabel(uint8_t status) {
 
 int RunInfo(int argc, char** argv) {
   if (argc != 1) {
-    std::fprintf(stderr, "usage: quavtool info FILE\n");
+    ConsolePrintf(ConsoleStream::Err, "usage: quavtool info FILE\n");
     return 2;
   }
   const char* path = argv[0];
   if (!LooksLikeMidiFile(path)) return WorkFileInfo(path);
   std::string bytes, error;
   if (!ReadWholeFile(path, SMF_MAX_FILE_BYTES, &bytes, &error)) {
-    std::fprintf(stderr, "quavtool: %s\n", error.c_str());
+    ConsolePrintf(ConsoleStream::Err, "quavtool: %s\n", error.c_str());
     return 1;
   }
   SmfSong song;
   const SmfResult r = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
   if (r != SMF_OK) {
-    std::fprintf(stderr, "quavtool: %s: %s\n", path, SmfResultText(r));
+    ConsolePrintf(ConsoleStream::Err, "quavtool: %s: %s\n", path, SmfResultText(r));
     return 1;
   }
-  std::printf("%s: MIDI file type %d, %zu bytes, %d file tracks\n", path, song.format, bytes.size(), song.file_tracks);
+  ConsolePrintf(ConsoleStream::Out, "%s: MIDI file type %d, %zu bytes, %d file tracks\n", path, song.format, bytes.size(), song.file_tracks);
   if (song.division & 0x8000) {
-    std::printf("division: %d frames per second, %d ticks per frame\n", -static_cast<int8_t>(song.division >> 8),
+    ConsolePrintf(ConsoleStream::Out, "division: %d frames per second, %d ticks per frame\n", -static_cast<int8_t>(song.division >> 8),
                 song.division & 0xFF);
   } else {
-    std::printf("division: %u ticks per quarter note\n", song.division);
+    ConsolePrintf(ConsoleStream::Out, "division: %u ticks per quarter note\n", song.division);
   }
   size_t events = 0;
   for (size_t i = 0; i < song.tracks.size(); ++i) {
     const SmfTrack& t = song.tracks[i];
     events += t.events.size();
     if (!t.events.empty() || !t.name.empty())
-      std::printf("track %3zu  %-15s  %6zu events\n", i + 1, t.name.c_str(), t.events.size());
+      ConsolePrintf(ConsoleStream::Out, "track %3zu  %-15s  %6zu events\n", i + 1, t.name.c_str(), t.events.size());
   }
-  std::printf("events: %zu\n", events);
-  std::printf("tempo changes: %zu (first %d)\n", song.tempos.size(), song.tempos.empty() ? 120 : song.tempos[0].tempo);
-  std::printf("meter changes: %zu\n", song.meters.size());
-  std::printf("key signature: %s\n", song.key_signature < 0 ? "none" : kTonics[song.key_signature]);
-  std::printf("system exclusive slots: %zu\n", song.slots.size());
+  ConsolePrintf(ConsoleStream::Out, "events: %zu\n", events);
+  ConsolePrintf(ConsoleStream::Out, "tempo changes: %zu (first %d)\n", song.tempos.size(), song.tempos.empty() ? 120 : song.tempos[0].tempo);
+  ConsolePrintf(ConsoleStream::Out, "meter changes: %zu\n", song.meters.size());
+  ConsolePrintf(ConsoleStream::Out, "key signature: %s\n", song.key_signature < 0 ? "none" : kTonics[song.key_signature]);
+  ConsolePrintf(ConsoleStream::Out, "system exclusive slots: %zu\n", song.slots.size());
   if (song.summary.Lossy() || song.summary.Damaged()) {
-    std::printf("import notes:\n");
+    ConsolePrintf(ConsoleStream::Out, "import notes:\n");
     PrintSummary(song.summary);
   }
   return 0;
@@ -105,37 +106,37 @@ int RunInfo(int argc, char** argv) {
 
 int RunDump(int argc, char** argv) {
   if (argc != 1) {
-    std::fprintf(stderr, "usage: quavtool dump FILE\n");
+    ConsolePrintf(ConsoleStream::Err, "usage: quavtool dump FILE\n");
     return 2;
   }
   if (!LooksLikeMidiFile(argv[0])) return WorkFileDump(argv[0]);
   SmfSummary summary;
   if (!LoadMidi(argv[0], &summary)) return 1;
-  std::printf("key %s\n", kTonics[SongKeySignature()]);
+  ConsolePrintf(ConsoleStream::Out, "key %s\n", kTonics[SongKeySignature()]);
   const MeterEntry* m = MeterEntries();
   for (int i = 0; i < meter_map.count; ++i)
-    std::printf("meter %u %d/%d at %u\n", m[i].measure, m[i].numerator, 1 << m[i].denominator_log2, m[i].start);
+    ConsolePrintf(ConsoleStream::Out, "meter %u %d/%d at %u\n", m[i].measure, m[i].numerator, 1 << m[i].denominator_log2, m[i].start);
   const TempoEntry* te = TempoEntries();
   for (int i = 0; i < tempo_map.count; ++i) {
     const uint32_t start = te[i].start;
     const int tempo = te[i].tempo;
-    std::printf("tempo %d at %u\n", tempo, start);
+    ConsolePrintf(ConsoleStream::Out, "tempo %d at %u\n", tempo, start);
   }
   for (int n = 0; n < SONG_SLOT_COUNT; ++n) {
     uint32_t count;
-    if (SongSlotBytes(n, &count)) std::printf("slot %d: %u bytes\n", n, count);
+    if (SongSlotBytes(n, &count)) ConsolePrintf(ConsoleStream::Out, "slot %d: %u bytes\n", n, count);
   }
   for (int ti = 0; ti < TRACK_COUNT; ++ti) {
     const Track& t = tracks[static_cast<size_t>(ti)];
     if (!t.stream.count) continue;
-    std::printf("track %d %s\n", ti + 1, t.name ? t.name : "");
+    ConsolePrintf(ConsoleStream::Out, "track %d %s\n", ti + 1, t.name ? t.name : "");
     const Event* ev = StreamEvents(t.stream);
     for (uint32_t i = 0; i < t.stream.count; ++i) {
       const Event& e = ev[i];
-      std::printf("  %8u %s %-6s ch%-2d %3d %3d", e.time(), FormatMusicalTime(e.time()), KindLabel(e.status),
+      ConsolePrintf(ConsoleStream::Out, "  %8u %s %-6s ch%-2d %3d %3d", e.time(), FormatMusicalTime(e.time()), KindLabel(e.status),
                   (e.status & 0x0F) + 1, e.data1, e.data2);
-      if ((e.status & 0xF0) == 0x90) std::printf(" len %u", e.duration);
-      std::printf("\n");
+      if ((e.status & 0xF0) == 0x90) ConsolePrintf(ConsoleStream::Out, " len %u", e.duration);
+      ConsolePrintf(ConsoleStream::Out, "\n");
     }
   }
   return 0;
@@ -149,7 +150,7 @@ int RunConvert(int argc, char** argv) {
     --argc;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: quavtool convert [--as-played] IN OUT\n");
+    ConsolePrintf(ConsoleStream::Err, "usage: quavtool convert [--as-played] IN OUT\n");
     return 2;
   }
   const char* in = argv[0];
@@ -158,7 +159,7 @@ int RunConvert(int argc, char** argv) {
     SmfSummary summary;
     if (!LoadMidi(in, &summary)) return 1;
     if (summary.Lossy() || summary.Damaged()) {
-      std::fprintf(stderr, "%s: %s\n", in, SmfSummaryLine(summary).c_str());
+      ConsolePrintf(ConsoleStream::Err, "%s: %s\n", in, SmfSummaryLine(summary).c_str());
     }
   } else if (!LoadSong(in)) {
     return 1;
@@ -166,7 +167,7 @@ int RunConvert(int argc, char** argv) {
   if (!HasMidiExtension(out)) return SaveSong(out) ? 0 : 1;
   std::string error;
   if (!ExportMidiFile(out, options, &error)) {
-    std::fprintf(stderr, "quavtool: %s\n", error.c_str());
+    ConsolePrintf(ConsoleStream::Err, "quavtool: %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -1,3 +1,4 @@
+#include "platform/console.h"
 #include "tools/quavtool/tool_song.h"
 
 #include <cstdarg>
@@ -25,12 +26,12 @@ void ReportFailure(const char* path, const WorkFileReport& report) {
 }  // namespace
 
 void ToolError(const char* format, ...) {
-  std::fputs("quavtool: ", stderr);
+  char text[1024];
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
+  ConsolePrintf(ConsoleStream::Err, "quavtool: %s\n", text);
 }
 
 int InitSongData() {
