@@ -69,7 +69,9 @@ SmfEvent MeterEvent(uint32_t tick, const MeterEntry& m) {
 // The runner's ports with every byte shown to the options' tap.
 class TapPorts final : public MpuPorts {
  public:
-  TapPorts(VirtualRunner& runner, const RenderOptions& options) : runner_(runner), options_(options) {}
+  TapPorts(VirtualRunner& runner, const RenderOptions& options) : runner_(runner), options_(options) {
+    SetStatusCell(runner.StatusCell());
+  }
   void StartPlay() { start_tick_ = runner_.Ticks(); }
   uint8_t ReadStatus() override { return runner_.ReadStatus(); }
   uint8_t ReadData() override {
@@ -102,6 +104,29 @@ class TapPorts final : public MpuPorts {
   uint64_t start_tick_ = UINT64_MAX;
 };
 
+// MIDI Out straight into the result as it leaves the interface, with song
+// ticks and microseconds counted from the start of play.
+class ResultSink final : public MidiOutSink {
+ public:
+  ResultSink(RenderResult& result, uint32_t from) : result_(result), from_(from) {}
+  void StartPlay(uint64_t tick, int64_t ns) {
+    start_tick_ = tick;
+    start_ns_ = ns;
+  }
+  void MidiOutMessage(const uint8_t* bytes, int n, uint64_t tick, int64_t time_ns) override {
+    uint64_t played = tick >= start_tick_ ? tick - start_tick_ : 0;
+    result_.messages.push_back({static_cast<uint32_t>(from_ + played), (time_ns - start_ns_) / 1000,
+                                static_cast<uint32_t>(result_.bytes.size()), static_cast<uint32_t>(n)});
+    result_.bytes.insert(result_.bytes.end(), bytes, bytes + n);
+  }
+
+ private:
+  RenderResult& result_;
+  uint32_t from_;
+  uint64_t start_tick_ = 0;
+  int64_t start_ns_ = 0;
+};
+
 }  // namespace
 
 bool RenderSong(const RenderOptions& options, RenderResult* result) {
@@ -115,6 +140,9 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   core_options.midi_clock_out = options.midi_clock_out;
   core_options.metronome = MetronomeSound::Off;
   VirtualRunner runner(core_options);
+  ResultSink sink(*result, options.from);
+  sink.StartPlay(runner.Ticks(), runner.NowNs());  // no time passes before play starts
+  runner.SetOutSink(&sink);
   TapPorts tap(runner, options);
   SetMpuPorts(options.tap ? static_cast<MpuPorts*>(&tap) : &runner);
   MpuInstall(RENDER_IRQ, RENDER_PORT);
@@ -135,8 +163,7 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   PreparePlayer(state, options.from);
   ArmPlayer(state);
   playing = true;
-  uint64_t start_tick = runner.Ticks();
-  int64_t start_ns = runner.NowNs();
+  sink.StartPlay(runner.Ticks(), runner.NowNs());
   tap.StartPlay();
   MpuCommand(options.from && realtime.send_continues ? 0x0B : 0x0A);
   MpuCommand(0x95);  // clock to host on
@@ -157,25 +184,8 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
       if (options.send_bank) options.send_bank(bank);
     }
   };
-  // Moves what MIDI Out carried so far into the result.
-  uint32_t last_message = UINT32_MAX;
-  auto take_out = [&] {
-    for (const MidiOutByte& b : runner.Out()) {
-      if (b.message != last_message) {
-        last_message = b.message;
-        uint64_t played = b.tick >= start_tick ? b.tick - start_tick : 0;
-        result->messages.push_back({static_cast<uint32_t>(options.from + played),
-                                    (b.time_ns - start_ns) / 1000,
-                                    static_cast<uint32_t>(result->bytes.size()), 0});
-      }
-      result->bytes.push_back(b.byte);
-      ++result->messages.back().length;
-    }
-    runner.ClearOut();
-  };
   while (!MpuAllEnd() && ticks < limit) {
     take_banks();
-    take_out();
     runner.AdvanceTicks(1);
     ++ticks;
   }
@@ -185,7 +195,6 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   MpuCommand(0x94);  // clock to host off
   MpuCommand(0x05);  // stop with MIDI Stop
   playing = false;
-  take_out();
 
   MpuRemove();
   SetMpuReceivers({});

@@ -37,6 +37,7 @@ MpuCore::MpuCore(MpuMidiOut& out, const MpuCoreOptions& options)
 void MpuCore::PowerOn() {
   fifo_head_ = 0;
   fifo_count_ = 0;
+  status_ = MPU_STATUS_EMPTY;
   host_data_ = HostData::None;
   pending_cmd_ = 0;
   ack_read_ = false;
@@ -86,13 +87,11 @@ void MpuCore::PowerOn() {
 
 // ---- ports ----
 
-uint8_t MpuCore::ReadStatus() const { return fifo_count_ ? 0x00 : 0x80; }
-
 uint8_t MpuCore::ReadData() {
   if (fifo_count_ == 0) return last_read_;  // the data latch keeps its last byte
   uint16_t entry = fifo_[fifo_head_];
   fifo_head_ = (fifo_head_ + 1) % FIFO_SIZE;
-  --fifo_count_;
+  if (--fifo_count_ == 0) status_ = MPU_STATUS_EMPTY;
   last_read_ = static_cast<uint8_t>(entry & 0xFF);
   if (entry & TAG_REQUEST) {
     reply_open_ = true;
@@ -109,6 +108,7 @@ void MpuCore::Push(uint8_t b, uint16_t tag) {
   }
   fifo_[(fifo_head_ + fifo_count_) % FIFO_SIZE] = static_cast<uint16_t>(b | tag);
   ++fifo_count_;
+  status_ = 0;
 }
 
 void MpuCore::WriteCommand(uint8_t cmd) {

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/mpu401/mpu_ports.h"
+
 namespace quav {
 
 // Receives the interface's MIDI Out, one complete message per call (system
@@ -45,7 +47,10 @@ class MpuCore {
   explicit MpuCore(MpuMidiOut& out, const MpuCoreOptions& options = {});
 
   // Ports.
-  uint8_t ReadStatus() const;
+  // Never busy: every byte written is taken at once.
+  uint8_t ReadStatus() const { return status_; }
+  // The status byte itself, kept current by every change of the FIFO.
+  const uint8_t* StatusCell() const { return &status_; }
   uint8_t ReadData();
   void WriteData(uint8_t b);
   void WriteCommand(uint8_t cmd);
@@ -134,6 +139,7 @@ class MpuCore {
   uint32_t fifo_head_ = 0;
   uint32_t fifo_count_ = 0;
   uint32_t fifo_dropped_ = 0;
+  uint8_t status_ = MPU_STATUS_EMPTY;  // what ReadStatus answers
   uint8_t last_read_ = 0xFF;
 
   // Bytes from the host after a command's acknowledge.

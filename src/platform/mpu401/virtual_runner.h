@@ -26,6 +26,16 @@ struct MidiOutByte {
   uint32_t message;  // index of the message the byte belongs to
 };
 
+// Takes the runner's MIDI Out as it leaves, one whole message per call,
+// in place of the runner's own byte record (Out() stays empty meanwhile).
+class MidiOutSink {
+ public:
+  virtual void MidiOutMessage(const uint8_t* bytes, int n, uint64_t tick, int64_t time_ns) = 0;
+
+ protected:
+  ~MidiOutSink() = default;
+};
+
 class VirtualRunner final : public MpuPorts, private MpuMidiOut {
  public:
   explicit VirtualRunner(const MpuCoreOptions& options = {});
@@ -36,8 +46,11 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   void WriteCommand(uint8_t cmd) override;
   InterruptHandler SetVector(InterruptHandler handler) override;
   void SetLineMasked(bool masked) override;
-  void IrqLock() override;
-  void IrqUnlock() override;
+  void IrqLock() override { ++depth_; }
+  void IrqUnlock() override {
+    if (depth_ == 1) Deliver();
+    if (depth_ > 0) --depth_;
+  }
 
   // Runs every tick whose deadline is at or before now + ns.
   void AdvanceNs(int64_t ns);
@@ -52,6 +65,8 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   const std::vector<MidiOutByte>& Out() const { return out_; }
   std::vector<uint8_t> OutBytes() const;
   void ClearOut() { out_.clear(); }
+  // nullptr: back to the runner's own record.
+  void SetOutSink(MidiOutSink* sink) { sink_ = sink; }
   uint32_t Bells() const { return bells_; }
   MpuCore& Core() { return core_; }
 
@@ -60,6 +75,14 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   void Bell() override { ++bells_; }
   void RunTick();
   void Deliver();
+  // After a port access made without the lock: as if the lock had been
+  // taken and released around it.
+  void DeliverIfUnlocked() {
+    if (depth_ != 0) return;
+    ++depth_;
+    Deliver();
+    if (depth_ > 0) --depth_;
+  }
   void Reanchor();
   int64_t NextTickNs();
 
@@ -74,6 +97,7 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   uint32_t messages_ = 0;
   uint32_t bells_ = 0;
   std::vector<MidiOutByte> out_;
+  MidiOutSink* sink_ = nullptr;
 };
 
 }  // namespace quav
