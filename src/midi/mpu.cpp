@@ -33,17 +33,20 @@ uint8_t Status() { return status_cell ? *status_cell : ports->ReadStatus(); }
 bool Busy() { return (Status() & MPU_STATUS_BUSY) != 0; }
 bool Empty() { return (Status() & MPU_STATUS_EMPTY) != 0; }
 
-// Bounded polls until the interface can take a byte / has one to read.
-bool WaitReady() {
-  bool busy = Busy();
+// Bounded polls until the interface can take a byte / has one to read. The
+// first poll is inline: an interface that is ready at once costs one read.
+[[gnu::noinline]] bool PollWhileBusy() {
+  bool busy = true;
   for (int i = 0; i < DATA_POLLS && busy; ++i) busy = Busy();
   return !busy;
 }
-bool WaitReadable() {
-  bool empty = Empty();
+[[gnu::noinline]] bool PollWhileEmpty() {
+  bool empty = true;
   for (int i = 0; i < DATA_POLLS && empty; ++i) empty = Empty();
   return !empty;
 }
+inline bool WaitReady() { return !Busy() || PollWhileBusy(); }
+inline bool WaitReadable() { return !Empty() || PollWhileEmpty(); }
 
 bool SendHook(uint8_t cmd, const uint8_t* data, int n) { return MpuCommand(cmd, n, data); }
 

@@ -117,7 +117,7 @@ class ResultSink final : public MidiOutSink {
     uint64_t played = tick >= start_tick_ ? tick - start_tick_ : 0;
     result_.messages.push_back({static_cast<uint32_t>(from_ + played), (time_ns - start_ns_) / 1000,
                                 static_cast<uint32_t>(result_.bytes.size()), static_cast<uint32_t>(n)});
-    result_.bytes.insert(result_.bytes.end(), bytes, bytes + n);
+    for (int i = 0; i < n; ++i) result_.bytes.push_back(bytes[i]);  // mostly 1-3 bytes
   }
 
  private:

@@ -45,6 +45,7 @@ void MpuCore::PowerOn() {
   wts_len_ = wts_need_ = 0;
   sysex_out_len_ = 0;
   for (Slot& s : slots_) s = Slot{};
+  wanting_ = 0;
   outstanding_ = -1;
   reply_open_ = false;
   reply_step_ = ReplyStep::Timing;
@@ -399,7 +400,7 @@ void MpuCore::StartPlay() {
 void MpuCore::RequestAll() {
   for (int ch = 0; ch <= CONDUCTOR; ++ch) {
     Slot& s = slots_[ch];
-    if (SlotActive(ch) && !s.ended && !s.buffered && outstanding_ != ch) s.wants_request = true;
+    if (SlotActive(ch) && !s.ended && !s.buffered && outstanding_ != ch) WantRequest(ch);
   }
   ServiceRequests();
   CheckAllEnd();
@@ -424,6 +425,7 @@ void MpuCore::ClearPlayCounters() {
   // its answer is stray data, not a reply.
   for (uint32_t i = 0; i < fifo_count_; ++i) fifo_[(fifo_head_ + i) % FIFO_SIZE] &= ~TAG_REQUEST;
   for (Slot& s : slots_) s = Slot{};
+  wanting_ = 0;
   outstanding_ = -1;
   reply_open_ = false;
   all_end_sent_ = false;
@@ -441,12 +443,11 @@ bool MpuCore::SlotActive(int ch) const {
 // asked first, then tracks 0 to 7.
 void MpuCore::ServiceRequests() {
   if (outstanding_ >= 0 || !playing_) return;
-  static constexpr int ORDER[] = {CONDUCTOR, 0, 1, 2, 3, 4, 5, 6, 7};
-  for (int ch : ORDER) {
-    Slot& s = slots_[ch];
-    if (!s.wants_request) continue;
-    s.wants_request = false;
-    if (!SlotActive(ch) || s.ended) continue;
+  while (wanting_) {
+    int bit = __builtin_ctz(wanting_);
+    wanting_ = static_cast<uint16_t>(wanting_ & (wanting_ - 1));
+    int ch = bit == 0 ? CONDUCTOR : bit - 1;
+    if (!SlotActive(ch) || slots_[ch].ended) continue;
     outstanding_ = ch;
     reply_open_ = false;
     Push(static_cast<uint8_t>(ch == CONDUCTOR ? 0xF9 : 0xF0 + ch), TAG_REQUEST);
@@ -552,7 +553,7 @@ void MpuCore::PlaySlot(int ch) {
     case SlotKind::NoOp:
       break;
   }
-  s.wants_request = true;
+  WantRequest(ch);
 }
 
 void MpuCore::CheckAllEnd() {

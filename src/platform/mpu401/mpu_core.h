@@ -86,7 +86,6 @@ class MpuCore {
   struct Slot {
     bool buffered = false;
     bool ended = false;
-    bool wants_request = false;
     SlotKind kind = SlotKind::NoOp;
     uint8_t bytes[3] = {0, 0, 0};
     uint8_t length = 0;
@@ -122,6 +121,8 @@ class MpuCore {
   void CompleteReply(SlotKind kind);
   void PlaySlot(int ch);
   void ServiceRequests();
+  // Bit 0 the conductor, bit 1 + n track n: the order requests go out in.
+  void WantRequest(int ch) { wanting_ = static_cast<uint16_t>(wanting_ | 1u << (ch == CONDUCTOR ? 0 : ch + 1)); }
   bool SlotActive(int ch) const;
   void CheckAllEnd();
   void Click();
@@ -156,6 +157,7 @@ class MpuCore {
 
   // Play.
   Slot slots_[9];
+  uint16_t wanting_ = 0;  // slots to be asked for their next item (WantRequest)
   int outstanding_ = -1;   // slot whose request awaits its reply
   bool reply_open_ = false;  // the host has read that request
   ReplyStep reply_step_ = ReplyStep::Timing;
