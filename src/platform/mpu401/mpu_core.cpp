@@ -137,20 +137,6 @@ void MpuCore::WriteCommand(uint8_t cmd) {
   }
 }
 
-void MpuCore::WriteData(uint8_t b) {
-  // Data after a command's acknowledge belong to the command; data while a
-  // request the host has read is unanswered belong to the reply. A command
-  // written while a reply is being read takes its data once its own
-  // acknowledge has been read.
-  if (host_data_ != HostData::None && (ack_read_ || !reply_open_)) {
-    CommandData(b);
-  } else if (reply_open_ && outstanding_ >= 0) {
-    ReplyByte(b);
-  } else {
-    ++stray_data_;
-  }
-}
-
 void MpuCore::CommandData(uint8_t b) {
   switch (host_data_) {
     case HostData::CommandByte:
@@ -524,7 +510,11 @@ void MpuCore::CompleteReply(SlotKind kind) {
   s.buffered = true;
   s.kind = kind;
   s.length = static_cast<uint8_t>(kind == SlotKind::Message || kind == SlotKind::Conductor ? reply_len_ : 0);
-  for (int i = 0; i < s.length; ++i) s.bytes[i] = reply_msg_[i];
+  // Bytes past the length are never read; copying all three keeps this a
+  // few moves rather than a library call per reply.
+  s.bytes[0] = reply_msg_[0];
+  s.bytes[1] = reply_msg_[1];
+  s.bytes[2] = reply_msg_[2];
   // Times count from where the previous item should have played, so a late
   // reply does not shift the items after it.
   s.due = s.last_due + reply_timing_;

@@ -52,7 +52,19 @@ class MpuCore {
   // The status byte itself, kept current by every change of the FIFO.
   const uint8_t* StatusCell() const { return &status_; }
   uint8_t ReadData();
-  void WriteData(uint8_t b);
+  // Data after a command's acknowledge belong to the command; data while a
+  // request the host has read is unanswered belong to the reply. A command
+  // written while a reply is being read takes its data once its own
+  // acknowledge has been read. Inline: this is every byte the host writes.
+  void WriteData(uint8_t b) {
+    if (host_data_ != HostData::None && (ack_read_ || !reply_open_)) {
+      CommandData(b);
+    } else if (reply_open_ && outstanding_ >= 0) {
+      ReplyByte(b);
+    } else {
+      ++stray_data_;
+    }
+  }
   void WriteCommand(uint8_t cmd);
   bool IrqLine() const { return fifo_count_ != 0; }
 
