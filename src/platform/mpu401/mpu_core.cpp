@@ -5,7 +5,6 @@
 namespace quav {
 namespace {
 
-constexpr uint32_t FIFO_SIZE = 1u << 16;  // bytes waiting for the host
 constexpr uint32_t SYSEX_OUT_SIZE = 1u << 16;
 constexpr uint8_t ACK = 0xFE;
 constexpr uint8_t OVERFLOW_MARK = 0xF8;  // 240 ticks pass / no operation
@@ -87,20 +86,6 @@ void MpuCore::PowerOn() {
 }
 
 // ---- ports ----
-
-uint8_t MpuCore::ReadData() {
-  if (fifo_count_ == 0) return last_read_;  // the data latch keeps its last byte
-  uint16_t entry = fifo_[fifo_head_];
-  fifo_head_ = (fifo_head_ + 1) % FIFO_SIZE;
-  if (--fifo_count_ == 0) status_ = MPU_STATUS_EMPTY;
-  last_read_ = static_cast<uint8_t>(entry & 0xFF);
-  if (entry & TAG_REQUEST) {
-    reply_open_ = true;
-    reply_step_ = ReplyStep::Timing;
-  }
-  if (entry & TAG_ACK) ack_read_ = true;
-  return last_read_;
-}
 
 void MpuCore::Push(uint8_t b, uint16_t tag) {
   if (fifo_count_ == FIFO_SIZE) {  // only when the host stopped reading altogether

@@ -51,7 +51,20 @@ class MpuCore {
   uint8_t ReadStatus() const { return status_; }
   // The status byte itself, kept current by every change of the FIFO.
   const uint8_t* StatusCell() const { return &status_; }
-  uint8_t ReadData();
+  // Inline: every byte the host reads.
+  uint8_t ReadData() {
+    if (fifo_count_ == 0) return last_read_;  // the data latch keeps its last byte
+    uint16_t entry = fifo_[fifo_head_];
+    fifo_head_ = (fifo_head_ + 1) % FIFO_SIZE;
+    if (--fifo_count_ == 0) status_ = MPU_STATUS_EMPTY;
+    last_read_ = static_cast<uint8_t>(entry & 0xFF);
+    if (entry & TAG_REQUEST) {
+      reply_open_ = true;
+      reply_step_ = ReplyStep::Timing;
+    }
+    if (entry & TAG_ACK) ack_read_ = true;
+    return last_read_;
+  }
   // Data after a command's acknowledge belong to the command; data while a
   // request the host has read is unanswered belong to the reply. A command
   // written while a reply is being read takes its data once its own
@@ -108,6 +121,7 @@ class MpuCore {
   enum class HostData : uint8_t { None, CommandByte, ChannelMessage, SystemMessage };
   enum class ReplyStep : uint8_t { Timing, Message, Data };
 
+  static constexpr uint32_t FIFO_SIZE = 1u << 16;  // bytes waiting for the host
   static constexpr int CONDUCTOR = 8;
   static constexpr uint16_t TAG_REQUEST = 0x100;
   static constexpr uint16_t TAG_ACK = 0x200;
