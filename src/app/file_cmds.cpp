@@ -15,6 +15,7 @@
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/errbox.h"
+#include "ui/filename_dialog.h"
 #include "ui/help_topic.h"
 #include "ui/message.h"
 #include "ui/pulldown.h"
@@ -28,6 +29,19 @@ std::string work_file_name;
 namespace {
 
 void SaveMenuCommand() { SaveCommand(); }
+void SaveAsMenuCommand() { SaveAsCommand(); }
+
+int SaveToName(const std::string& name) {
+  if (!CheckDiskSpace(name.c_str())) return 0;
+  const WorkFileResult r = SaveWorkFile(name.c_str());
+  if (!r.ok()) {
+    const WorkFileReport report = SaveErrorReport(r);
+    ShowError(report.line1, report.line2);
+    return 0;
+  }
+  RefreshStatus(STATUS_FILE);  // the save cleared work_changed
+  return 1;
+}
 
 // The periodic auto-save writes where Save does; a song without a name has
 // nowhere to go and is left alone.
@@ -149,19 +163,17 @@ int CheckDiskSpace(const char* path) {
 }
 
 int SaveCommand() {
-  if (work_file_name.empty()) {
-    // Choosing a name needs the Save As dialog.
-    Beep();
-    return 0;
-  }
-  if (!CheckDiskSpace(work_file_name.c_str())) return 0;
-  const WorkFileResult r = SaveWorkFile(work_file_name.c_str());
-  if (!r.ok()) {
-    const WorkFileReport report = SaveErrorReport(r);
-    ShowError(report.line1, report.line2);
-    return 0;
-  }
-  RefreshStatus(STATUS_FILE);  // the save cleared work_changed
+  if (work_file_name.empty()) return SaveAsCommand();
+  return SaveToName(work_file_name);
+}
+
+int SaveAsCommand() {
+  std::string name = work_file_name;
+  if (!AskSaveFileName(&name)) return 0;
+  // The song takes the new name only once it is saved under it.
+  if (!SaveToName(name)) return 0;
+  work_file_name = name;
+  RefreshStatus(STATUS_FILE);
   return 1;
 }
 
@@ -189,6 +201,7 @@ int ChangeToDefaultDirectory(const char* setting) {
 void InstallFileCommands() {
   SetMenuHandler(MENU_FILE, FILE_NEW, NewCommand);
   SetMenuHandler(MENU_FILE, FILE_SAVE, SaveMenuCommand);
+  SetMenuHandler(MENU_FILE, FILE_SAVE_AS, SaveAsMenuCommand);
   SetMenuHandler(MENU_FILE, FILE_QUIT, QuitCommand);
   SetWorkFileNameQuery([] { return work_file_name.c_str(); });
   file_hooks.please_wait = ShowPleaseWait;

@@ -29,9 +29,12 @@ void NewCommand();
 // opened or is not a work file (the song and name stay as they were), or
 // reading failed (the song is then empty and without a name).
 int LoadCommand(const char* name);
-// Saves to work_file_name; a song without a name cannot be saved yet (beep,
-// 0). 1 saved.
+// Saves to work_file_name; a song without a name is saved as SaveAsCommand
+// does. 1 saved.
 int SaveCommand();
+// Asks the name in the "File Name" dialog and saves under it; the song takes
+// the name when the save succeeded. 0 when cancelled or the save failed.
+int SaveAsCommand();
 // File / Quit: the save question, then the current view closes and the
 // program ends with exit code 0 through its exit handlers. Returns only
 // when the user cancelled.
@@ -44,7 +47,7 @@ int CheckDiskSpace(const char* path);
 // empty = stay). 1, or 0 after the ERROR box "Invalid directory".
 int ChangeToDefaultDirectory(const char* setting);
 
-// Start-up: File / New, Save and Quit into the menu, the file name into the
+// Start-up: File / New, Save, Save As and Quit into the menu, the file name into the
 // status line, the work-file layer's redraw hooks, and the periodic
 // auto-save (to the current name; an unnamed song is not auto-saved).
 void InstallFileCommands();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/dialog_setup.h"
 #include "app/menu_setup.h"
 #include "app/mpu_startup.h"
 #include "app/program_steps.h"
@@ -120,6 +121,7 @@ void ProgramMain(int argc, const char* const* argv) {
   InstallUiSteps();
   InstallProgramSteps();
   InstallMpuSteps();
+  InstallDialogCommands();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;

@@ -242,8 +242,10 @@ void SortStream(Stream& s) {
 }
 
 uint16_t StreamFreeEvents(bool compact_first) {
-  constexpr uint32_t CAP = 16000;
+  // Capped at what one stream can hold: a take or a paste never needs more,
+  // and the result fits the 16-bit counts that use it.
   constexpr uint32_t RESERVE = 4096;
+  constexpr uint32_t CAP = RESERVE + MAX_STREAM_EVENTS * uint32_t{sizeof(Event)};
   uint32_t bytes = compact_first ? HeapLargestFree(true) : HeapFreeBytes();
   bytes = std::min(bytes, CAP);
   if (bytes <= RESERVE) return 0;

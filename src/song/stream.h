@@ -113,7 +113,8 @@ int MergeStreams(Stream& out, Stream& a, bool consume_a, Stream& b, bool consume
 void SortStream(Stream& s);
 // How many more events memory is considered to hold: the total free bytes, or
 // with compact_first the largest free block after a compaction, capped at
-// 16000 bytes, less a 4096-byte reserve, in events (0 .. 1488).
+// what one stream can hold, less a 4096-byte reserve, in events
+// (0 .. MAX_STREAM_EVENTS).
 uint16_t StreamFreeEvents(bool compact_first);
 
 }  // namespace quav

@@ -122,10 +122,37 @@ TEST_F(FileCommandsTest, TheAnswersToTheSaveQuestion) {
   }
 }
 
-TEST_F(FileCommandsTest, ASongWithoutNameIsNotSavedSoTheQuestionCancels) {
+TEST_F(FileCommandsTest, ASongWithoutNameAsksForOneAndCancellingThatCancels) {
   work_changed = true;
-  Answer("\r");  // Yes is the default
+  Answer("\r");   // Yes is the default
+  Answer("\x1b");  // the File Name dialog
   EXPECT_EQ(SaveChangesPrompt(), 0);
+  EXPECT_TRUE(work_changed);
+  EXPECT_NE(seen.find("File Name"), std::string::npos);
+  EXPECT_TRUE(work_file_name.empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsWritesUnderTheNewNameAndTakesIt) {
+  MakeSong("OLD.WRK", "Old");
+  work_file_name = disk.Path("OLD.WRK");
+  SetString(&tracks[0].name, "Newer");
+  work_changed = true;
+  Answer("\x15NEW\r");
+  EXPECT_EQ(SaveAsCommand(), 1);
+  EXPECT_EQ(work_file_name, disk.Path("NEW.WRK"));
+  EXPECT_FALSE(work_changed);
+  ResetSong();
+  EXPECT_EQ(LoadCommand(disk.Path("NEW.WRK").c_str()), 1);
+  EXPECT_STREQ(tracks[0].name, "Newer");
+}
+
+TEST_F(FileCommandsTest, FailedSaveAsKeepsTheOldName) {
+  work_file_name = disk.Path("NEW.WRK");
+  Answer("\t\x15/no-such-dir\r");  // fits the 16-key type-ahead
+  Answer(" ");  // dismisses the ERROR box
+  work_changed = true;
+  EXPECT_EQ(SaveAsCommand(), 0);
+  EXPECT_EQ(work_file_name, disk.Path("NEW.WRK"));
   EXPECT_TRUE(work_changed);
 }
 

@@ -5,6 +5,10 @@
 # on success; exits 1 when the packages cannot be had.
 set -u
 dest=${1:?usage: fetch_smf.sh DEST}
+# Tests run in parallel and share DEST: one fetches, the others wait for it.
+mkdir -p "$(dirname "$dest")" || exit 1
+exec 9>"$dest.lock"
+flock 9 || exit 1
 [ -f "$dest/.complete" ] && exit 0
 rm -rf "$dest"
 mkdir -p "$dest/debs" "$dest/files" || exit 1

@@ -1,6 +1,6 @@
 """Independent check of MIDI file conversions with mido.
 
-Usage: smf_compare.py ORIGINAL EXPORTED [ORIGINAL EXPORTED ...]
+Usage: smf_compare.py [--notes] ORIGINAL EXPORTED [ORIGINAL EXPORTED ...]
 
 Each EXPORTED file must be ORIGINAL after import into the sequencer (120
 ticks per quarter note, times to the nearest tick, halves up; note lengths
@@ -10,6 +10,11 @@ key, start, length, velocity), controller, pitch bend, program change,
 aftertouch, system exclusive message, the tempo map, the meter map and the
 first key signature. Prints one line per pair, "OK name ..." or
 "FAIL name: ...", and exits 1 if any pair failed.
+
+With --notes only the notes are compared, as a listener on MIDI Out hears
+them: the note-ons (channel, key, start, velocity) and the note-offs (channel,
+key, end) each as a whole. Which note-off ends which of two overlapping notes
+of the same key is not carried by MIDI, so lengths are not paired there.
 """
 import sys
 from collections import defaultdict, deque
@@ -111,11 +116,18 @@ def collect(path):
     return got
 
 
-def compare(original, exported):
+def compare(original, exported, notes_only=False):
     want = collect(original)
     have = collect(exported)
     problems = []
-    for what in sorted(set(want) | set(have)):
+    if notes_only:
+        for got in (want, have):
+            notes = got['notes']
+            got.clear()
+            got['notes'] = sorted((c, k, s, v) for c, k, s, n, v in notes)
+            got['note_offs'] = sorted((c, k, s + n) for c, k, s, n, v in notes)
+    kinds = ['notes', 'note_offs'] if notes_only else sorted(set(want) | set(have))
+    for what in kinds:
         a, b = want.get(what, []), have.get(what, [])
         if a != b:
             first = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
@@ -127,12 +139,15 @@ def compare(original, exported):
 
 
 def main(argv):
+    notes_only = len(argv) > 1 and argv[1] == '--notes'
+    if notes_only:
+        argv = argv[:1] + argv[2:]
     if len(argv) < 3 or len(argv) % 2 == 0:
         print(__doc__)
         return 2
     failed = 0
     for original, exported in zip(argv[1::2], argv[2::2]):
-        problems, counts = compare(original, exported)
+        problems, counts = compare(original, exported, notes_only)
         name = original.rsplit('/', 1)[-1]
         if problems:
             failed += 1

@@ -11,6 +11,7 @@
 
 #include "files/smf_import.h"
 #include "files/smf_write.h"
+#include "midi/render.h"
 #include "smf_fixture.h"
 
 namespace quav::test {
@@ -43,6 +44,23 @@ class SmfRealFiles : public SmfSongTest {
   }
 };
 
+// Counts the "OK name ... notes=N ..." lines of the comparison, and those
+// that compared at least one note.
+void CountOkLines(const std::string& report, size_t* lines_ok, size_t* with_notes) {
+  *lines_ok = *with_notes = 0;
+  size_t start = 0;
+  while (start < report.size()) {
+    const size_t end = report.find('\n', start);
+    const std::string line = report.substr(start, end - start);
+    if (line.rfind("OK ", 0) == 0) {
+      ++*lines_ok;
+      if (line.find(" notes=0 ") == std::string::npos && line.find(" notes=") != std::string::npos) ++*with_notes;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
 TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {
   const std::vector<fs::path> files = Files();
   if (files.empty()) GTEST_SKIP() << "MIDI files from Debian packages could not be downloaded";
@@ -68,17 +86,45 @@ TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {
   // One OK line per file, each with notes compared.
   size_t lines_ok = 0;
   size_t with_notes = 0;
-  size_t start = 0;
-  while (start < report.size()) {
-    const size_t end = report.find('\n', start);
-    const std::string line = report.substr(start, end - start);
-    if (line.rfind("OK ", 0) == 0) {
-      ++lines_ok;
-      if (line.find(" notes=0 ") == std::string::npos && line.find(" notes=") != std::string::npos) ++with_notes;
-    }
-    if (end == std::string::npos) break;
-    start = end + 1;
+  CountOkLines(report, &lines_ok, &with_notes);
+  EXPECT_EQ(lines_ok, files.size()) << report;
+  EXPECT_EQ(with_notes, files.size()) << report;
+}
+
+// Played back through the software interface in virtual time, an imported
+// file sends exactly its own notes: every key, channel, start, length and
+// velocity, as the independent parser reads them from the original.
+TEST_F(SmfRealFiles, RenderOfAnImportedFilePlaysItsOwnNotes) {
+  const std::vector<fs::path> files = Files();
+  if (files.empty()) GTEST_SKIP() << "MIDI files from Debian packages could not be downloaded";
+  ASSERT_TRUE(fs::exists("/usr/bin/python3")) << "Debian's python3 is missing (scripts/deps.sh)";
+  const fs::path out_dir = kBuild / "smf-rendered";
+  fs::create_directories(out_dir);
+  std::string pairs;
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    SmfSummary summary;
+    std::string error;
+    ASSERT_EQ(ImportMidiFile(f.c_str(), &summary, &error), 1) << error;
+    RenderOptions options;
+    options.midi_clock_out = false;
+    RenderResult result;
+    ASSERT_TRUE(RenderSong(options, &result));
+    const std::vector<uint8_t> smf = RenderSmf(result);
+    const fs::path out = out_dir / f.filename();
+    std::FILE* w = std::fopen(out.c_str(), "wb");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(std::fwrite(smf.data(), 1, smf.size(), w), smf.size());
+    std::fclose(w);
+    pairs += " '" + f.string() + "' '" + out.string() + "'";
   }
+  std::string report;
+  const int rc = RunCommand(
+      "/usr/bin/python3 '" + std::string(QUAV_TEST_DATA_DIR) + "/smf_compare.py' --notes" + pairs + " 2>&1", &report);
+  EXPECT_EQ(rc, 0) << report;
+  size_t lines_ok = 0;
+  size_t with_notes = 0;
+  CountOkLines(report, &lines_ok, &with_notes);
   EXPECT_EQ(lines_ok, files.size()) << report;
   EXPECT_EQ(with_notes, files.size()) << report;
 }

@@ -255,12 +255,12 @@ TEST_F(StreamTest, StreamFreeEventsKeepsAReserveAndACap) {
   // An arena small enough to be one free block, filled to leave a given
   // number of bytes free.
   HeapShutdown();
-  ASSERT_EQ(HeapInit(250, 0x8000, 0), 1);
+  ASSERT_EQ(HeapInit(250, 0x9000, 0), 1);
   struct Case {
     uint32_t free_bytes;
     uint16_t events;
   };
-  for (const Case& c : std::vector<Case>{{0, 0}, {4096, 0}, {4112, 2}, {16000, 1488}, {65536, 1488}}) {
+  for (const Case& c : std::vector<Case>{{0, 0}, {4096, 0}, {4112, 2}, {16000, 1488}, {65536, 7680}, {528384, 65535}, {540000, 65535}}) {
     const uint32_t all = HeapLargestFree(true);
     const Handle filler = AllocHandle(all - c.free_bytes - PARAGRAPH);  // its header takes a paragraph
     ASSERT_NE(filler, NULL_HANDLE);

@@ -1,0 +1,54 @@
+#include "ui/filename_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dosfs.h"
+#include "platform/dospath.h"
+#include "song/values.h"
+#include "ui/dialog.h"
+#include "ui/errbox.h"
+
+namespace quav {
+namespace {
+
+constexpr int NAME_WIDTH = 8;
+constexpr int PATH_WIDTH = 63;
+
+const DialogItem FILE_NAME_ITEMS[] = {
+    {2, 2, "Name:", ITEM_TEXT, 0, NAME_WIDTH, nullptr},
+    {5, 2, "Path:", ITEM_TEXT, 0, PATH_WIDTH, nullptr},
+};
+const Dialog FILE_NAME_DIALOG{"File Name", 12, 76, 2, FILE_NAME_ITEMS};
+
+// A usable name or directory: not empty, no blank. A name is one component.
+bool Usable(const char* text, bool is_name) {
+  if (!*text || std::strchr(text, ' ')) return false;
+  return !is_name || !std::strchr(text, '/');
+}
+
+}  // namespace
+
+int AskSaveFileName(std::string* path) {
+  char name[NAME_WIDTH + 1] = "";
+  char dir[PATH_WIDTH + 1] = "";
+  if (path->empty()) {
+    std::string cwd;
+    if (DosGetCurrentDir(&cwd)) std::snprintf(dir, sizeof dir, "%s", cwd.c_str());
+  } else {
+    const DosPathParts parts = SplitPath(*path);
+    std::snprintf(name, sizeof name, "%s", parts.name.c_str());
+    std::snprintf(dir, sizeof dir, "%s", parts.dir.empty() ? "./" : parts.dir.c_str());
+  }
+  for (;;) {
+    if (RunDialog(FILE_NAME_DIALOG, {name, dir}) != DIALOG_OKAY) return 0;
+    TrimSpaces(name);
+    TrimSpaces(dir);
+    if (Usable(name, true) && Usable(dir, false)) break;
+    ShowError("You can't put spaces in DOS filenames.", "Try again.");
+  }
+  *path = JoinPath(dir, name, ".WRK");
+  return 1;
+}
+
+}  // namespace quav
