@@ -106,21 +106,25 @@ class TapPorts final : public MpuPorts {
 
 // MIDI Out straight into the result as it leaves the interface, with song
 // ticks and microseconds counted from the start of play.
-class ResultSink final : public MidiOutSink {
+class ResultSink final : public MpuMidiOut {
  public:
-  ResultSink(RenderResult& result, uint32_t from) : result_(result), from_(from) {}
-  void StartPlay(uint64_t tick, int64_t ns) {
-    start_tick_ = tick;
-    start_ns_ = ns;
+  ResultSink(const VirtualRunner& runner, RenderResult& result, uint32_t from)
+      : runner_(runner), result_(result), from_(from) {}
+  void StartPlay() {
+    start_tick_ = runner_.Ticks();
+    start_ns_ = runner_.NowNs();
   }
-  void MidiOutMessage(const uint8_t* bytes, int n, uint64_t tick, int64_t time_ns) override {
+  void MidiOut(const uint8_t* bytes, int n) override {
+    if (n <= 0) return;
+    uint64_t tick = runner_.Ticks();
     uint64_t played = tick >= start_tick_ ? tick - start_tick_ : 0;
-    result_.messages.push_back({static_cast<uint32_t>(from_ + played), (time_ns - start_ns_) / 1000,
+    result_.messages.push_back({static_cast<uint32_t>(from_ + played), (runner_.NowNs() - start_ns_) / 1000,
                                 static_cast<uint32_t>(result_.bytes.size()), static_cast<uint32_t>(n)});
     for (int i = 0; i < n; ++i) result_.bytes.push_back(bytes[i]);  // mostly 1-3 bytes
   }
 
  private:
+  const VirtualRunner& runner_;
   RenderResult& result_;
   uint32_t from_;
   uint64_t start_tick_ = 0;
@@ -140,9 +144,9 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   core_options.midi_clock_out = options.midi_clock_out;
   core_options.metronome = MetronomeSound::Off;
   VirtualRunner runner(core_options);
-  ResultSink sink(*result, options.from);
-  sink.StartPlay(runner.Ticks(), runner.NowNs());  // no time passes before play starts
-  runner.SetOutSink(&sink);
+  ResultSink sink(runner, *result, options.from);
+  sink.StartPlay();  // no time passes before play starts
+  runner.SetMidiOut(&sink);
   TapPorts tap(runner, options);
   SetMpuPorts(options.tap ? static_cast<MpuPorts*>(&tap) : &runner);
   MpuInstall(RENDER_IRQ, RENDER_PORT);
@@ -163,7 +167,7 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   PreparePlayer(state, options.from);
   ArmPlayer(state);
   playing = true;
-  sink.StartPlay(runner.Ticks(), runner.NowNs());
+  sink.StartPlay();
   tap.StartPlay();
   MpuCommand(options.from && realtime.send_continues ? 0x0B : 0x0A);
   MpuCommand(0x95);  // clock to host on
@@ -195,6 +199,7 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   MpuCommand(0x94);  // clock to host off
   MpuCommand(0x05);  // stop with MIDI Stop
   playing = false;
+  runner.SetMidiOut(nullptr);
 
   MpuRemove();
   SetMpuReceivers({});

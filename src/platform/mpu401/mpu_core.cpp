@@ -29,7 +29,7 @@ bool IsContinuous(uint8_t status) {
 }  // namespace
 
 MpuCore::MpuCore(MpuMidiOut& out, const MpuCoreOptions& options)
-    : out_(out), options_(options), fifo_(FIFO_SIZE), sysex_out_(SYSEX_OUT_SIZE) {
+    : out_(&out), options_(options), fifo_(FIFO_SIZE), sysex_out_(SYSEX_OUT_SIZE) {
   PowerOn();
 }
 
@@ -225,7 +225,7 @@ void MpuCore::Out(const uint8_t* bytes, int n) {
   if (n >= 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0) {
     notes_played_channels_ |= static_cast<uint16_t>(1u << (bytes[0] & 0x0F));
   }
-  out_.MidiOut(bytes, n);
+  out_->MidiOut(bytes, n);
 }
 
 // ---- commands ----
@@ -384,7 +384,7 @@ void MpuCore::StopPlay() {
     for (int ch = 0; ch < 16; ++ch) {
       if (notes_played_channels_ >> ch & 1) {
         uint8_t msg[3] = {static_cast<uint8_t>(0xB0 | ch), 0x7B, 0x00};
-        out_.MidiOut(msg, 3);
+        out_->MidiOut(msg, 3);
       }
     }
   }
@@ -571,7 +571,7 @@ void MpuCore::Tick() {
   if (metro_note_off_ >= 0) {
     uint8_t off[3] = {static_cast<uint8_t>(0x80 | options_.metronome_channel),
                       static_cast<uint8_t>(metro_note_off_), 0};
-    out_.MidiOut(off, 3);
+    out_->MidiOut(off, 3);
     metro_note_off_ = -1;
   }
   if (clock_to_host_) {
@@ -626,12 +626,12 @@ void MpuCore::Click() {
       uint8_t key = accent ? options_.accent_key : options_.metronome_key;
       uint8_t on[3] = {static_cast<uint8_t>(0x90 | options_.metronome_channel), key,
                        accent ? options_.accent_velocity : options_.metronome_velocity};
-      out_.MidiOut(on, 3);
+      out_->MidiOut(on, 3);
       metro_note_off_ = key;
       break;
     }
     case MetronomeSound::Bell:
-      out_.Bell();
+      out_->Bell();
       break;
     case MetronomeSound::Off:
       break;
@@ -709,7 +709,7 @@ void MpuCore::MidiInByte(uint8_t b, int64_t now_ns) {
 
 void MpuCore::MidiInMessage(const uint8_t* msg, int n) {
   if (!(accept_ >> (msg[0] & 0x0F) & 1)) return;
-  if (thru_) out_.MidiOut(msg, n);
+  if (thru_) out_->MidiOut(msg, n);
   if (!bender_ && IsContinuous(msg[0])) return;
   if (recording_ && playing_) {
     PushHostMessage(msg, n, true, static_cast<uint8_t>(record_counter_));

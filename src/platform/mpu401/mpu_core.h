@@ -45,6 +45,8 @@ struct MpuCoreOptions {
 class MpuCore {
  public:
   explicit MpuCore(MpuMidiOut& out, const MpuCoreOptions& options = {});
+  // Where MIDI Out (and the bell) go from now on.
+  void SetMidiOut(MpuMidiOut& out) { out_ = &out; }
 
   // Ports.
   // Never busy: every byte written is taken at once.
@@ -158,7 +160,7 @@ class MpuCore {
   uint32_t TicksPerMidiClock() const;
   void RateChanged() { ++rate_generation_; }
 
-  MpuMidiOut& out_;
+  MpuMidiOut* out_;
   MpuCoreOptions options_;
 
   // Host FIFO: bytes to the host, each tagged with what reading it means.

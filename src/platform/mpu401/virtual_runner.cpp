@@ -96,11 +96,6 @@ void VirtualRunner::MidiIn(const uint8_t* bytes, size_t n) {
 }
 
 void VirtualRunner::MidiOut(const uint8_t* bytes, int n) {
-  if (sink_) {
-    if (n > 0) sink_->MidiOutMessage(bytes, n, ticks_, now_ns_);
-    ++messages_;
-    return;
-  }
   for (int i = 0; i < n; ++i) out_.push_back({bytes[i], ticks_, now_ns_, messages_});
   ++messages_;
 }

@@ -26,16 +26,6 @@ struct MidiOutByte {
   uint32_t message;  // index of the message the byte belongs to
 };
 
-// Takes the runner's MIDI Out as it leaves, one whole message per call,
-// in place of the runner's own byte record (Out() stays empty meanwhile).
-class MidiOutSink {
- public:
-  virtual void MidiOutMessage(const uint8_t* bytes, int n, uint64_t tick, int64_t time_ns) = 0;
-
- protected:
-  ~MidiOutSink() = default;
-};
-
 class VirtualRunner final : public MpuPorts, private MpuMidiOut {
  public:
   explicit VirtualRunner(const MpuCoreOptions& options = {});
@@ -65,8 +55,13 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   const std::vector<MidiOutByte>& Out() const { return out_; }
   std::vector<uint8_t> OutBytes() const;
   void ClearOut() { out_.clear(); }
-  // nullptr: back to the runner's own record.
-  void SetOutSink(MidiOutSink* sink) { sink_ = sink; }
+  // MIDI Out (and the bell) go straight to out as they leave, in place of
+  // the runner's own record (Out() and Bells() stay as they are meanwhile);
+  // out reads the time from Ticks() and NowNs(). nullptr: back to the record.
+  void SetMidiOut(MpuMidiOut* out) {
+    core_.SetMidiOut(out ? *out : *this);
+    ++messages_;  // no message recorded later shares an index with one before
+  }
   uint32_t Bells() const { return bells_; }
   MpuCore& Core() { return core_; }
 
@@ -97,7 +92,6 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   uint32_t messages_ = 0;
   uint32_t bells_ = 0;
   std::vector<MidiOutByte> out_;
-  MidiOutSink* sink_ = nullptr;
 };
 
 }  // namespace quav
