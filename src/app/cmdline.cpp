@@ -16,10 +16,26 @@ uint16_t ParseReserve(const char* text) {
   return value > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(value);
 }
 
+namespace {
+
+// "-" always starts options. "/" does too, as on DOS, unless the argument is
+// an absolute path: on Linux "/home/me/SONG.WRK" and "/SONG.WRK" are work
+// files, so a "/" argument holding a further "/" or a "." is a path.
+bool IsOptionArgument(const char* arg) {
+  if (arg[0] == '-') return true;
+  if (arg[0] != '/') return false;
+  for (const char* p = arg + 1; *p; ++p) {
+    if (*p == '/' || *p == '.') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int ParseCommandLine(int argc, const char* const* argv, CommandLineOptions* options) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (arg[0] != '-' && arg[0] != '/') {
+    if (!IsOptionArgument(arg)) {
       options->has_work_file = true;
       options->work_file = arg;
       return 1;

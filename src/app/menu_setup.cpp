@@ -4,6 +4,7 @@
 #include "song/status_hook.h"
 #include "views/cmd_loop.h"
 #include "views/status.h"
+#include "views/transport_cmds.h"
 
 namespace quav {
 
@@ -11,10 +12,11 @@ void CreateMenuBar(StartupContext&) { InitMenuBar(); }
 
 // The status window normally exists since the fixed windows were made; the
 // fields are drawn without a screen update, which the Track view's opening
-// brings.
+// brings. The play and record commands go in with the buttons that run them.
 void SetUpStatusLine(StartupContext&) {
   if (!InstallStatusWindow()) FatalError("Not enough memory", "");
   CreateStatusButtons();
+  InstallTransportCommands();
   RefreshStatusNoUpdate(STATUS_ALL);
 }
 

@@ -68,6 +68,9 @@ TEST(CommandLine, Table) {
       {{"SONG", "-Q"}, true, 0, "", 1, "SONG"},
       {{"-M", "a.wrk", "b.wrk"}, true, 0, "M", 1, "a.wrk"},
       {{"-"}, true, 0, "", 1, "-"},
+      {{"-M", "/home/me/SONG.WRK"}, true, 0, "M", 1, "/home/me/SONG.WRK"},  // absolute paths
+      {{"/SONG.WRK"}, true, 0, "", 1, "/SONG.WRK"},
+      {{"/tmp/x", "-S"}, true, 0, "", 1, "/tmp/x"},
       {{"-Q"}, false, 'Q', "", 1, "-"},
       {{"-q"}, false, 'q', "", 1, "-"},  // reported as typed
       {{"-M", "-S?"}, false, '?', "MS", 1, "-"},

@@ -1,0 +1,149 @@
+#include "views/transport_cmds.h"
+
+#include "midi/liverec.h"
+#include "midi/mpu.h"
+#include "midi/playback.h"
+#include "midi/record.h"
+#include "midi/settings.h"
+#include "midi/timer.h"
+#include "midi/transport.h"
+#include "platform/progstate.h"
+#include "screen/keyboard.h"
+#include "screen/window.h"
+#include "song/status_hook.h"
+#include "time/markers.h"
+#include "time/mpu_send.h"
+#include "ui/colors.h"
+#include "ui/dialog.h"
+#include "ui/dialog_items.h"
+#include "ui/message.h"
+#include "ui/pulldown.h"
+#include "views/cmd_loop.h"
+#include "views/status.h"
+
+namespace quav {
+namespace {
+
+// How long a real-time loop waits for a key on each pass, in ms: short
+// against a tick at the fastest tempo, long enough not to spin.
+constexpr int KEY_POLL_MS = 2;
+
+bool TakeKey() {
+  UpdateMarkerDisplay();  // Now moves during the count-in and while playing
+  PumpInput(KEY_POLL_MS);
+  if (!KeyReady()) return false;
+  GetKey();
+  return true;
+}
+
+void ShowLine(const char* text) { ShowMessage("%s", text); }
+
+void SetClockSource(uint8_t source) {
+  realtime.clock_source = source;
+  MpuSend(ClockSourceCommand());
+  work_changed = true;
+  RefreshStatus(STATUS_FILE);
+}
+
+const DialogItem SHUTTLE_ITEMS[] = {
+    {2, 4, "Rewind", ITEM_CHECK, 0, 0, nullptr},
+    {4, 4, "X:Time ", ITEM_TIME, 0, 0, nullptr},
+    {6, 4, "Stop", ITEM_CHECK, 0, 0, nullptr},
+    {8, 4, "Y:Time ", ITEM_TIME, 0, 0, nullptr},
+    {10, 4, "Z:Restart", ITEM_CHECK, 0, 0, nullptr},
+};
+const Dialog SHUTTLE_DIALOG{"Auto-shuttle settings", 16, 34, 5, SHUTTLE_ITEMS};
+
+}  // namespace
+
+void AutoShuttleCommand() {
+  int16_t rewind = shuttle_flags & SHUTTLE_REWIND ? 1 : 0;
+  int16_t stop = shuttle_flags & SHUTTLE_STOP ? 1 : 0;
+  int16_t restart = shuttle_flags & SHUTTLE_RESTART ? 1 : 0;
+  uint32_t x = shuttle_rewind_time;
+  uint32_t y = shuttle_stop_time;
+  if (RunDialog(SHUTTLE_DIALOG, {&rewind, &x, &stop, &y, &restart}) == DIALOG_OKAY) {
+    shuttle_flags = static_cast<uint8_t>((rewind ? SHUTTLE_REWIND : 0) | (stop ? SHUTTLE_STOP : 0) |
+                                         (restart ? SHUTTLE_RESTART : 0));
+    shuttle_rewind_time = x;
+    shuttle_stop_time = y;
+    if (rewind) PrepareStandbyAtRewind();
+    work_changed = true;
+    RefreshStatus(STATUS_FILE);
+  }
+  RefreshStatus(STATUS_SHUTTLE);
+}
+
+void ChaseModeCommand() {
+  bool switched = false;
+  if (realtime.clock_source != CLOCK_MIDI) {
+    if (AskYesNo("Change the Source Clock to MIDI?", 1) != 1) return;
+    SetClockSource(CLOCK_MIDI);
+    switched = true;
+  }
+  constexpr int ROWS = 3, COLS = 40;
+  Window* w = NewWindow(ROWS, COLS, (SCREEN_ROWS - ROWS) / 2, (SCREEN_COLS - COLS) / 2);
+  if (w) {
+    const ColorSet& colors = screen_colors[COLORS_DIALOG];
+    SetColors(w, colors.fg, colors.bg);
+    ClearWindow(w);
+    BoxWindow(w, "d", ' ');
+    WindowPrintfAt(w, 0, (COLS - 12) / 2, " CHASE MODE ");
+  }
+  auto show = [w](const char* state) {
+    if (!w) return;
+    WindowPrintfAt(w, 1, (COLS - 10) / 2, "%-10s", state);
+    RefreshWindow(w);
+  };
+  for (;;) {
+    if (playing) {
+      RunPeriodicJobs();
+      if (TakeKey()) StopPlayback(false);
+      continue;
+    }
+    show("<Standby>");
+    if (!StartPlayback(false)) break;
+    show("*Playing*");
+  }
+  if (switched) SetClockSource(CLOCK_INTERNAL);
+  ShowMessage("%s", "");
+  if (w) DeleteWindow(w);
+  RedrawScreen();
+}
+
+void InstallTransportCommands() {
+  TransportUi ui;
+  ui.show_message = ShowLine;
+  ui.take_key = TakeKey;
+  ui.ask_yes_no = AskYesNo;
+  ui.show_please_wait = ShowPleaseWait;
+  ui.refresh_view = RefreshView;
+  ui.refresh_view_for_now = RefreshViewForNow;
+  SetTransportUi(ui);
+  SetPlaybackMessageHook(ShowLine);  // the search-back's note
+
+  SetMenuHandler(MENU_REALTIME, RT_RECORD, RecordCommand);
+  SetMenuHandler(MENU_REALTIME, RT_REWIND_RECORD, RewindRecordCommand);
+  SetMenuHandler(MENU_REALTIME, RT_PLAY, PlayCommand);
+  SetMenuHandler(MENU_REALTIME, RT_REWIND_PLAY, RewindPlayCommand);
+  SetMenuHandler(MENU_REALTIME, RT_CHASE, ChaseModeCommand);
+  SetMenuHandler(MENU_REALTIME, RT_AUTO_SHUTTLE, AutoShuttleCommand);
+  SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
+  SetRewindButtonHandler(RewindButton);
+
+  CommandLoopHooks hooks = GetCommandLoopHooks();
+  hooks.playing = [] { return playing.load(); };
+  hooks.recording = [] { return recording.load(); };
+  hooks.clock_source = [] { return realtime.clock_source; };
+  SetCommandLoopHooks(hooks);
+
+  SetPeriodicHook(JOB_PLAYBACK, PlaybackPeriodicJob);
+  SetPeriodicHook(JOB_RECORDING, RecordingPeriodicJob);
+
+  MpuReceivers receivers;
+  SetPlaybackReceivers(receivers);
+  receivers.record_byte = RecordByte;
+  SetMpuReceivers(receivers);
+}
+
+}  // namespace quav
