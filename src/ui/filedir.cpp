@@ -270,12 +270,9 @@ const FileEntry* FileListEntry(int i) {
 
 std::string FileEntryRow(const FileEntry& e) {
   const char* name = e.kind == ENTRY_DIRECTORY ? e.name + 1 : e.name;
-  char shown[NAME_COLUMNS + 1];
-  if (std::strlen(name) > NAME_COLUMNS) {
-    std::snprintf(shown, sizeof shown, "%.*s~", NAME_COLUMNS - 1, name);  // cut: marked
-  } else {
-    std::snprintf(shown, sizeof shown, "%s", name);
-  }
+  std::string cut = name;
+  if (cut.size() > NAME_COLUMNS) cut = cut.substr(0, NAME_COLUMNS - 1) + "~";  // marked as cut
+  const char* shown = cut.c_str();
   char row[64];
   int n;
   if (e.kind == ENTRY_DIRECTORY) {
