@@ -14,7 +14,6 @@
 #include "platform/dospath.h"
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
-#include "song/clipboard.h"
 #include "song/status_hook.h"
 #include "song/values.h"
 #include "time/markers.h"

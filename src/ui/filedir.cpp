@@ -111,18 +111,14 @@ bool MatchesAny(const std::vector<std::string_view>& patterns, const std::string
   return false;
 }
 
-bool AtRoot() {
-  std::string cwd;
-  return DosGetCurrentDir(&cwd) && cwd == "/";
-}
-
 std::string CurrentDir() {
   std::string cwd;
   if (!DosGetCurrentDir(&cwd)) cwd = ".";
   return cwd;
 }
 
-// A device error recorded during the searches: reported, list freed.
+// The list could not be made: no memory, a device error recorded during
+// the searches, or a directory that cannot be read. Reported, list freed.
 int Failed(bool memory) {
   FreeFileList();
   if (memory) {
@@ -229,7 +225,7 @@ int BuildFileList(const char* pattern) {
   ClearCritError();
   DosFind find;
   // Directories: every name; "." and ".." only below the root.
-  const bool root = AtRoot();
+  const bool root = CurrentDir() == "/";
   bool any = false;
   for (int ok = DosFindFirst("*.*", DOS_ATTR_DIRECTORY, &find); ok; ok = DosFindNext(&find)) {
     any = true;  // a readable directory always has "." and ".."
