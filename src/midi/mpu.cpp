@@ -19,6 +19,7 @@ constexpr int DETECT_ATTEMPTS = 5;
 constexpr uint8_t ACK = 0xFE;
 
 MpuPorts* ports = nullptr;
+const uint8_t* status_cell = nullptr;  // ports' status byte when readable in place
 bool interface_present = false;  // set by the last reset attempt
 MpuDecoder decoder;
 MpuSetupHooks setup_hooks;
@@ -28,8 +29,24 @@ uint16_t data_port = 0x330;
 int irq_number = 2;
 std::atomic<int> mask_depth{0};  // only changed with the IRQ lock held
 
-bool Busy() { return (ports->ReadStatus() & MPU_STATUS_BUSY) != 0; }
-bool Empty() { return (ports->ReadStatus() & MPU_STATUS_EMPTY) != 0; }
+uint8_t Status() { return status_cell ? *status_cell : ports->ReadStatus(); }
+bool Busy() { return (Status() & MPU_STATUS_BUSY) != 0; }
+bool Empty() { return (Status() & MPU_STATUS_EMPTY) != 0; }
+
+// Bounded polls until the interface can take a byte / has one to read. The
+// first poll is inline: an interface that is ready at once costs one read.
+[[gnu::noinline]] bool PollWhileBusy() {
+  bool busy = true;
+  for (int i = 0; i < DATA_POLLS && busy; ++i) busy = Busy();
+  return !busy;
+}
+[[gnu::noinline]] bool PollWhileEmpty() {
+  bool empty = true;
+  for (int i = 0; i < DATA_POLLS && empty; ++i) empty = Empty();
+  return !empty;
+}
+inline bool WaitReady() { return !Busy() || PollWhileBusy(); }
+inline bool WaitReadable() { return !Empty() || PollWhileEmpty(); }
 
 bool SendHook(uint8_t cmd, const uint8_t* data, int n) { return MpuCommand(cmd, n, data); }
 
@@ -38,32 +55,24 @@ bool SendHook(uint8_t cmd, const uint8_t* data, int n) { return MpuCommand(cmd, 
 void SetMpuPorts(MpuPorts* p) {
   if (installed) MpuRemove();
   ports = p;
+  status_cell = p ? p->StatusCell() : nullptr;
   interface_present = false;
   mask_depth = 0;
 }
 
 bool MpuWriteData(uint8_t b) {
-  if (!interface_present || !ports) return false;
-  for (int i = 0; i < DATA_POLLS && Busy(); ++i) {
-  }
-  if (Busy()) return false;
+  if (!interface_present || !ports || !WaitReady()) return false;
   ports->WriteData(b);
   return true;
 }
 
 int MpuReadData() {
-  if (!interface_present || !ports) return -1;
-  for (int i = 0; i < DATA_POLLS && Empty(); ++i) {
-  }
-  if (Empty()) return -1;
+  if (!interface_present || !ports || !WaitReadable()) return -1;
   return ports->ReadData();
 }
 
 bool MpuCommand(uint8_t cmd, int n, const uint8_t* bytes) {
-  if (!interface_present || !ports) return false;
-  for (int i = 0; i < DATA_POLLS && Busy(); ++i) {
-  }
-  if (Busy()) return false;
+  if (!interface_present || !ports || !WaitReady()) return false;
   PicMaskPush();
   ports->WriteCommand(cmd);
   bool acked = false;

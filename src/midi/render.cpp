@@ -69,7 +69,9 @@ SmfEvent MeterEvent(uint32_t tick, const MeterEntry& m) {
 // The runner's ports with every byte shown to the options' tap.
 class TapPorts final : public MpuPorts {
  public:
-  TapPorts(VirtualRunner& runner, const RenderOptions& options) : runner_(runner), options_(options) {}
+  TapPorts(VirtualRunner& runner, const RenderOptions& options) : runner_(runner), options_(options) {
+    SetStatusCell(runner.StatusCell());
+  }
   void StartPlay() { start_tick_ = runner_.Ticks(); }
   uint8_t ReadStatus() override { return runner_.ReadStatus(); }
   uint8_t ReadData() override {
@@ -102,6 +104,33 @@ class TapPorts final : public MpuPorts {
   uint64_t start_tick_ = UINT64_MAX;
 };
 
+// MIDI Out straight into the result as it leaves the interface, with song
+// ticks and microseconds counted from the start of play.
+class ResultSink final : public MpuMidiOut {
+ public:
+  ResultSink(const VirtualRunner& runner, RenderResult& result, uint32_t from)
+      : runner_(runner), result_(result), from_(from) {}
+  void StartPlay() {
+    start_tick_ = runner_.Ticks();
+    start_ns_ = runner_.NowNs();
+  }
+  void MidiOut(const uint8_t* bytes, int n) override {
+    if (n <= 0) return;
+    uint64_t tick = runner_.Ticks();
+    uint64_t played = tick >= start_tick_ ? tick - start_tick_ : 0;
+    result_.messages.push_back({static_cast<uint32_t>(from_ + played), (runner_.NowNs() - start_ns_) / 1000,
+                                static_cast<uint32_t>(result_.bytes.size()), static_cast<uint32_t>(n)});
+    for (int i = 0; i < n; ++i) result_.bytes.push_back(bytes[i]);  // mostly 1-3 bytes
+  }
+
+ private:
+  const VirtualRunner& runner_;
+  RenderResult& result_;
+  uint32_t from_;
+  uint64_t start_tick_ = 0;
+  int64_t start_ns_ = 0;
+};
+
 }  // namespace
 
 bool RenderSong(const RenderOptions& options, RenderResult* result) {
@@ -115,6 +144,9 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   core_options.midi_clock_out = options.midi_clock_out;
   core_options.metronome = MetronomeSound::Off;
   VirtualRunner runner(core_options);
+  ResultSink sink(runner, *result, options.from);
+  sink.StartPlay();  // no time passes before play starts
+  runner.SetMidiOut(&sink);
   TapPorts tap(runner, options);
   SetMpuPorts(options.tap ? static_cast<MpuPorts*>(&tap) : &runner);
   MpuInstall(RENDER_IRQ, RENDER_PORT);
@@ -135,8 +167,7 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   PreparePlayer(state, options.from);
   ArmPlayer(state);
   playing = true;
-  uint64_t start_tick = runner.Ticks();
-  int64_t start_ns = runner.NowNs();
+  sink.StartPlay();
   tap.StartPlay();
   MpuCommand(options.from && realtime.send_continues ? 0x0B : 0x0A);
   MpuCommand(0x95);  // clock to host on
@@ -157,25 +188,8 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
       if (options.send_bank) options.send_bank(bank);
     }
   };
-  // Moves what MIDI Out carried so far into the result.
-  uint32_t last_message = UINT32_MAX;
-  auto take_out = [&] {
-    for (const MidiOutByte& b : runner.Out()) {
-      if (b.message != last_message) {
-        last_message = b.message;
-        uint64_t played = b.tick >= start_tick ? b.tick - start_tick : 0;
-        result->messages.push_back({static_cast<uint32_t>(options.from + played),
-                                    (b.time_ns - start_ns) / 1000,
-                                    static_cast<uint32_t>(result->bytes.size()), 0});
-      }
-      result->bytes.push_back(b.byte);
-      ++result->messages.back().length;
-    }
-    runner.ClearOut();
-  };
   while (!MpuAllEnd() && ticks < limit) {
     take_banks();
-    take_out();
     runner.AdvanceTicks(1);
     ++ticks;
   }
@@ -185,7 +199,7 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   MpuCommand(0x94);  // clock to host off
   MpuCommand(0x05);  // stop with MIDI Stop
   playing = false;
-  take_out();
+  runner.SetMidiOut(nullptr);
 
   MpuRemove();
   SetMpuReceivers({});

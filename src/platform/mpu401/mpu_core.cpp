@@ -5,7 +5,6 @@
 namespace quav {
 namespace {
 
-constexpr uint32_t FIFO_SIZE = 1u << 16;  // bytes waiting for the host
 constexpr uint32_t SYSEX_OUT_SIZE = 1u << 16;
 constexpr uint8_t ACK = 0xFE;
 constexpr uint8_t OVERFLOW_MARK = 0xF8;  // 240 ticks pass / no operation
@@ -30,13 +29,14 @@ bool IsContinuous(uint8_t status) {
 }  // namespace
 
 MpuCore::MpuCore(MpuMidiOut& out, const MpuCoreOptions& options)
-    : out_(out), options_(options), fifo_(FIFO_SIZE), sysex_out_(SYSEX_OUT_SIZE) {
+    : out_(&out), options_(options), fifo_(FIFO_SIZE), sysex_out_(SYSEX_OUT_SIZE) {
   PowerOn();
 }
 
 void MpuCore::PowerOn() {
   fifo_head_ = 0;
   fifo_count_ = 0;
+  status_ = MPU_STATUS_EMPTY;
   host_data_ = HostData::None;
   pending_cmd_ = 0;
   ack_read_ = false;
@@ -44,6 +44,7 @@ void MpuCore::PowerOn() {
   wts_len_ = wts_need_ = 0;
   sysex_out_len_ = 0;
   for (Slot& s : slots_) s = Slot{};
+  wanting_ = 0;
   outstanding_ = -1;
   reply_open_ = false;
   reply_step_ = ReplyStep::Timing;
@@ -86,22 +87,6 @@ void MpuCore::PowerOn() {
 
 // ---- ports ----
 
-uint8_t MpuCore::ReadStatus() const { return fifo_count_ ? 0x00 : 0x80; }
-
-uint8_t MpuCore::ReadData() {
-  if (fifo_count_ == 0) return last_read_;  // the data latch keeps its last byte
-  uint16_t entry = fifo_[fifo_head_];
-  fifo_head_ = (fifo_head_ + 1) % FIFO_SIZE;
-  --fifo_count_;
-  last_read_ = static_cast<uint8_t>(entry & 0xFF);
-  if (entry & TAG_REQUEST) {
-    reply_open_ = true;
-    reply_step_ = ReplyStep::Timing;
-  }
-  if (entry & TAG_ACK) ack_read_ = true;
-  return last_read_;
-}
-
 void MpuCore::Push(uint8_t b, uint16_t tag) {
   if (fifo_count_ == FIFO_SIZE) {  // only when the host stopped reading altogether
     ++fifo_dropped_;
@@ -109,6 +94,7 @@ void MpuCore::Push(uint8_t b, uint16_t tag) {
   }
   fifo_[(fifo_head_ + fifo_count_) % FIFO_SIZE] = static_cast<uint16_t>(b | tag);
   ++fifo_count_;
+  status_ = 0;
 }
 
 void MpuCore::WriteCommand(uint8_t cmd) {
@@ -133,20 +119,6 @@ void MpuCore::WriteCommand(uint8_t cmd) {
     wts_len_ = wts_need_ = 0;
   } else {
     RunCommand(cmd);
-  }
-}
-
-void MpuCore::WriteData(uint8_t b) {
-  // Data after a command's acknowledge belong to the command; data while a
-  // request the host has read is unanswered belong to the reply. A command
-  // written while a reply is being read takes its data once its own
-  // acknowledge has been read.
-  if (host_data_ != HostData::None && (ack_read_ || !reply_open_)) {
-    CommandData(b);
-  } else if (reply_open_ && outstanding_ >= 0) {
-    ReplyByte(b);
-  } else {
-    ++stray_data_;
   }
 }
 
@@ -253,7 +225,7 @@ void MpuCore::Out(const uint8_t* bytes, int n) {
   if (n >= 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0) {
     notes_played_channels_ |= static_cast<uint16_t>(1u << (bytes[0] & 0x0F));
   }
-  out_.MidiOut(bytes, n);
+  out_->MidiOut(bytes, n);
 }
 
 // ---- commands ----
@@ -399,7 +371,7 @@ void MpuCore::StartPlay() {
 void MpuCore::RequestAll() {
   for (int ch = 0; ch <= CONDUCTOR; ++ch) {
     Slot& s = slots_[ch];
-    if (SlotActive(ch) && !s.ended && !s.buffered && outstanding_ != ch) s.wants_request = true;
+    if (SlotActive(ch) && !s.ended && !s.buffered && outstanding_ != ch) WantRequest(ch);
   }
   ServiceRequests();
   CheckAllEnd();
@@ -412,7 +384,7 @@ void MpuCore::StopPlay() {
     for (int ch = 0; ch < 16; ++ch) {
       if (notes_played_channels_ >> ch & 1) {
         uint8_t msg[3] = {static_cast<uint8_t>(0xB0 | ch), 0x7B, 0x00};
-        out_.MidiOut(msg, 3);
+        out_->MidiOut(msg, 3);
       }
     }
   }
@@ -424,6 +396,7 @@ void MpuCore::ClearPlayCounters() {
   // its answer is stray data, not a reply.
   for (uint32_t i = 0; i < fifo_count_; ++i) fifo_[(fifo_head_ + i) % FIFO_SIZE] &= ~TAG_REQUEST;
   for (Slot& s : slots_) s = Slot{};
+  wanting_ = 0;
   outstanding_ = -1;
   reply_open_ = false;
   all_end_sent_ = false;
@@ -441,12 +414,11 @@ bool MpuCore::SlotActive(int ch) const {
 // asked first, then tracks 0 to 7.
 void MpuCore::ServiceRequests() {
   if (outstanding_ >= 0 || !playing_) return;
-  static constexpr int ORDER[] = {CONDUCTOR, 0, 1, 2, 3, 4, 5, 6, 7};
-  for (int ch : ORDER) {
-    Slot& s = slots_[ch];
-    if (!s.wants_request) continue;
-    s.wants_request = false;
-    if (!SlotActive(ch) || s.ended) continue;
+  while (wanting_) {
+    int bit = __builtin_ctz(wanting_);
+    wanting_ = static_cast<uint16_t>(wanting_ & (wanting_ - 1));
+    int ch = bit == 0 ? CONDUCTOR : bit - 1;
+    if (!SlotActive(ch) || slots_[ch].ended) continue;
     outstanding_ = ch;
     reply_open_ = false;
     Push(static_cast<uint8_t>(ch == CONDUCTOR ? 0xF9 : 0xF0 + ch), TAG_REQUEST);
@@ -523,7 +495,11 @@ void MpuCore::CompleteReply(SlotKind kind) {
   s.buffered = true;
   s.kind = kind;
   s.length = static_cast<uint8_t>(kind == SlotKind::Message || kind == SlotKind::Conductor ? reply_len_ : 0);
-  for (int i = 0; i < s.length; ++i) s.bytes[i] = reply_msg_[i];
+  // Bytes past the length are never read; copying all three keeps this a
+  // few moves rather than a library call per reply.
+  s.bytes[0] = reply_msg_[0];
+  s.bytes[1] = reply_msg_[1];
+  s.bytes[2] = reply_msg_[2];
   // Times count from where the previous item should have played, so a late
   // reply does not shift the items after it.
   s.due = s.last_due + reply_timing_;
@@ -552,7 +528,7 @@ void MpuCore::PlaySlot(int ch) {
     case SlotKind::NoOp:
       break;
   }
-  s.wants_request = true;
+  WantRequest(ch);
 }
 
 void MpuCore::CheckAllEnd() {
@@ -595,7 +571,7 @@ void MpuCore::Tick() {
   if (metro_note_off_ >= 0) {
     uint8_t off[3] = {static_cast<uint8_t>(0x80 | options_.metronome_channel),
                       static_cast<uint8_t>(metro_note_off_), 0};
-    out_.MidiOut(off, 3);
+    out_->MidiOut(off, 3);
     metro_note_off_ = -1;
   }
   if (clock_to_host_) {
@@ -650,12 +626,12 @@ void MpuCore::Click() {
       uint8_t key = accent ? options_.accent_key : options_.metronome_key;
       uint8_t on[3] = {static_cast<uint8_t>(0x90 | options_.metronome_channel), key,
                        accent ? options_.accent_velocity : options_.metronome_velocity};
-      out_.MidiOut(on, 3);
+      out_->MidiOut(on, 3);
       metro_note_off_ = key;
       break;
     }
     case MetronomeSound::Bell:
-      out_.Bell();
+      out_->Bell();
       break;
     case MetronomeSound::Off:
       break;
@@ -733,7 +709,7 @@ void MpuCore::MidiInByte(uint8_t b, int64_t now_ns) {
 
 void MpuCore::MidiInMessage(const uint8_t* msg, int n) {
   if (!(accept_ >> (msg[0] & 0x0F) & 1)) return;
-  if (thru_) out_.MidiOut(msg, n);
+  if (thru_) out_->MidiOut(msg, n);
   if (!bender_ && IsContinuous(msg[0])) return;
   if (recording_ && playing_) {
     PushHostMessage(msg, n, true, static_cast<uint8_t>(record_counter_));

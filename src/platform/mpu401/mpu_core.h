@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/mpu401/mpu_ports.h"
+
 namespace quav {
 
 // Receives the interface's MIDI Out, one complete message per call (system
@@ -43,11 +45,41 @@ struct MpuCoreOptions {
 class MpuCore {
  public:
   explicit MpuCore(MpuMidiOut& out, const MpuCoreOptions& options = {});
+  // Where MIDI Out (and the bell) go from now on.
+  void SetMidiOut(MpuMidiOut& out) { out_ = &out; }
 
   // Ports.
-  uint8_t ReadStatus() const;
-  uint8_t ReadData();
-  void WriteData(uint8_t b);
+  // Never busy: every byte written is taken at once.
+  uint8_t ReadStatus() const { return status_; }
+  // The status byte itself, kept current by every change of the FIFO.
+  const uint8_t* StatusCell() const { return &status_; }
+  // Inline: every byte the host reads.
+  uint8_t ReadData() {
+    if (fifo_count_ == 0) return last_read_;  // the data latch keeps its last byte
+    uint16_t entry = fifo_[fifo_head_];
+    fifo_head_ = (fifo_head_ + 1) % FIFO_SIZE;
+    if (--fifo_count_ == 0) status_ = MPU_STATUS_EMPTY;
+    last_read_ = static_cast<uint8_t>(entry & 0xFF);
+    if (entry & TAG_REQUEST) {
+      reply_open_ = true;
+      reply_step_ = ReplyStep::Timing;
+    }
+    if (entry & TAG_ACK) ack_read_ = true;
+    return last_read_;
+  }
+  // Data after a command's acknowledge belong to the command; data while a
+  // request the host has read is unanswered belong to the reply. A command
+  // written while a reply is being read takes its data once its own
+  // acknowledge has been read. Inline: this is every byte the host writes.
+  void WriteData(uint8_t b) {
+    if (host_data_ != HostData::None && (ack_read_ || !reply_open_)) {
+      CommandData(b);
+    } else if (reply_open_ && outstanding_ >= 0) {
+      ReplyByte(b);
+    } else {
+      ++stray_data_;
+    }
+  }
   void WriteCommand(uint8_t cmd);
   bool IrqLine() const { return fifo_count_ != 0; }
 
@@ -81,7 +113,6 @@ class MpuCore {
   struct Slot {
     bool buffered = false;
     bool ended = false;
-    bool wants_request = false;
     SlotKind kind = SlotKind::NoOp;
     uint8_t bytes[3] = {0, 0, 0};
     uint8_t length = 0;
@@ -92,6 +123,7 @@ class MpuCore {
   enum class HostData : uint8_t { None, CommandByte, ChannelMessage, SystemMessage };
   enum class ReplyStep : uint8_t { Timing, Message, Data };
 
+  static constexpr uint32_t FIFO_SIZE = 1u << 16;  // bytes waiting for the host
   static constexpr int CONDUCTOR = 8;
   static constexpr uint16_t TAG_REQUEST = 0x100;
   static constexpr uint16_t TAG_ACK = 0x200;
@@ -117,6 +149,8 @@ class MpuCore {
   void CompleteReply(SlotKind kind);
   void PlaySlot(int ch);
   void ServiceRequests();
+  // Bit 0 the conductor, bit 1 + n track n: the order requests go out in.
+  void WantRequest(int ch) { wanting_ = static_cast<uint16_t>(wanting_ | 1u << (ch == CONDUCTOR ? 0 : ch + 1)); }
   bool SlotActive(int ch) const;
   void CheckAllEnd();
   void Click();
@@ -126,7 +160,7 @@ class MpuCore {
   uint32_t TicksPerMidiClock() const;
   void RateChanged() { ++rate_generation_; }
 
-  MpuMidiOut& out_;
+  MpuMidiOut* out_;
   MpuCoreOptions options_;
 
   // Host FIFO: bytes to the host, each tagged with what reading it means.
@@ -134,6 +168,7 @@ class MpuCore {
   uint32_t fifo_head_ = 0;
   uint32_t fifo_count_ = 0;
   uint32_t fifo_dropped_ = 0;
+  uint8_t status_ = MPU_STATUS_EMPTY;  // what ReadStatus answers
   uint8_t last_read_ = 0xFF;
 
   // Bytes from the host after a command's acknowledge.
@@ -150,6 +185,7 @@ class MpuCore {
 
   // Play.
   Slot slots_[9];
+  uint16_t wanting_ = 0;  // slots to be asked for their next item (WantRequest)
   int outstanding_ = -1;   // slot whose request awaits its reply
   bool reply_open_ = false;  // the host has read that request
   ReplyStep reply_step_ = ReplyStep::Timing;

@@ -38,6 +38,18 @@ class MpuPorts {
   // The IRQ lock (nestable, counted per thread).
   virtual void IrqLock() = 0;
   virtual void IrqUnlock() = 0;
+
+  // Where the status byte can be read without calling ReadStatus, for an
+  // interface whose status read is a plain look at memory it keeps current
+  // (no lock, no side effect) and whose port calls all come from one thread;
+  // nullptr when ReadStatus must be called. Fixed for the ports' lifetime.
+  const uint8_t* StatusCell() const { return status_cell_; }
+
+ protected:
+  void SetStatusCell(const uint8_t* cell) { status_cell_ = cell; }
+
+ private:
+  const uint8_t* status_cell_ = nullptr;
 };
 
 // A PC without the card: nothing is ever readable and nothing is accepted,

@@ -11,6 +11,7 @@ constexpr int MAX_DELIVERIES = 64;
 }  // namespace
 
 VirtualRunner::VirtualRunner(const MpuCoreOptions& options) : core_(*this, options) {
+  SetStatusCell(core_.StatusCell());
   Reanchor();
 }
 
@@ -24,22 +25,19 @@ void VirtualRunner::Reanchor() {
 uint8_t VirtualRunner::ReadStatus() { return core_.ReadStatus(); }
 
 uint8_t VirtualRunner::ReadData() {
-  IrqLock();
   uint8_t b = core_.ReadData();
-  IrqUnlock();
+  DeliverIfUnlocked();
   return b;
 }
 
 void VirtualRunner::WriteData(uint8_t b) {
-  IrqLock();
   core_.WriteData(b);
-  IrqUnlock();
+  DeliverIfUnlocked();
 }
 
 void VirtualRunner::WriteCommand(uint8_t cmd) {
-  IrqLock();
   core_.WriteCommand(cmd);
-  IrqUnlock();
+  DeliverIfUnlocked();
 }
 
 MpuPorts::InterruptHandler VirtualRunner::SetVector(InterruptHandler handler) {
@@ -52,13 +50,6 @@ void VirtualRunner::SetLineMasked(bool masked) {
   IrqLock();
   masked_ = masked;
   IrqUnlock();
-}
-
-void VirtualRunner::IrqLock() { ++depth_; }
-
-void VirtualRunner::IrqUnlock() {
-  if (depth_ == 1) Deliver();
-  if (depth_ > 0) --depth_;
 }
 
 // Called holding the lock (depth 1): the handler runs as interrupt time.

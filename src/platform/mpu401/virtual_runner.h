@@ -36,8 +36,11 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   void WriteCommand(uint8_t cmd) override;
   InterruptHandler SetVector(InterruptHandler handler) override;
   void SetLineMasked(bool masked) override;
-  void IrqLock() override;
-  void IrqUnlock() override;
+  void IrqLock() override { ++depth_; }
+  void IrqUnlock() override {
+    if (depth_ == 1) Deliver();
+    if (depth_ > 0) --depth_;
+  }
 
   // Runs every tick whose deadline is at or before now + ns.
   void AdvanceNs(int64_t ns);
@@ -52,6 +55,13 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   const std::vector<MidiOutByte>& Out() const { return out_; }
   std::vector<uint8_t> OutBytes() const;
   void ClearOut() { out_.clear(); }
+  // MIDI Out (and the bell) go straight to out as they leave, in place of
+  // the runner's own record (Out() and Bells() stay as they are meanwhile);
+  // out reads the time from Ticks() and NowNs(). nullptr: back to the record.
+  void SetMidiOut(MpuMidiOut* out) {
+    core_.SetMidiOut(out ? *out : *this);
+    ++messages_;  // no message recorded later shares an index with one before
+  }
   uint32_t Bells() const { return bells_; }
   MpuCore& Core() { return core_; }
 
@@ -60,6 +70,14 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   void Bell() override { ++bells_; }
   void RunTick();
   void Deliver();
+  // After a port access made without the lock: as if the lock had been
+  // taken and released around it.
+  void DeliverIfUnlocked() {
+    if (depth_ != 0) return;
+    ++depth_;
+    Deliver();
+    if (depth_ > 0) --depth_;
+  }
   void Reanchor();
   int64_t NextTickNs();
 
