@@ -1,6 +1,9 @@
 #include "app/file_cmds.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "files/file_hooks.h"
 #include "files/smf_import.h"
@@ -14,7 +17,9 @@
 #include "song/status_hook.h"
 #include "song/values.h"
 #include "time/markers.h"
+#include "ui/dialog.h"
 #include "ui/errbox.h"
+#include "ui/filedir.h"
 #include "ui/filename_dialog.h"
 #include "ui/help_topic.h"
 #include "ui/message.h"
@@ -28,6 +33,7 @@ std::string work_file_name;
 
 namespace {
 
+void LoadMenuCommand() { LoadCommand(nullptr); }
 void SaveMenuCommand() { SaveCommand(); }
 void SaveAsMenuCommand() { SaveAsCommand(); }
 
@@ -92,6 +98,30 @@ int ImportMidiForLoad(const std::string& previous) {
   return 1;
 }
 
+// A path made absolute against the current directory (for comparing names).
+std::string Absolute(const std::string& path) {
+  std::string cwd;
+  if (path.empty() || path[0] == '/' || !DosGetCurrentDir(&cwd)) return path;
+  return JoinPath(cwd, path, "");
+}
+
+// The end of text when it is longer than n characters, marked with "...".
+std::string Tail(const std::string& text, size_t n) {
+  if (text.size() <= n) return text;
+  return "..." + text.substr(text.size() - (n - 3));
+}
+
+// A refused file operation: a device error's text, else the system's.
+void ReportFileError(const char* line1, int err) {
+  if (ReportCritError(line1)) return;
+  ShowError(line1, std::strerror(err));
+}
+
+constexpr int DIRECTORY_WIDTH = 48;
+constexpr int NAME_WIDTH = 8;
+constexpr int LONG_NAME_WIDTH = 48;
+constexpr size_t QUESTION_PATH_CHARS = 44;
+
 }  // namespace
 
 int SaveChangesPrompt() {
@@ -114,8 +144,15 @@ void NewCommand() {
 int LoadCommand(const char* name) {
   if (!SaveChangesPrompt()) return 0;
   const std::string previous = work_file_name;
-  work_file_name = name ? name : "";
-  if (SplitPath(work_file_name).ext.empty()) work_file_name += WORK_FILE_EXTENSION;
+  if (name && *name) {
+    work_file_name = name;
+    if (SplitPath(work_file_name).ext.empty()) work_file_name += WORK_FILE_EXTENSION;
+  } else {
+    // The selector gives an existing file's full path, extension and all.
+    std::string chosen;
+    if (!AskWorkFileName(&chosen, ASK_LOAD_SONG)) return 0;
+    work_file_name = chosen;
+  }
 
   ShowPleaseWait();
   const WorkFileResult r = LoadWorkFile(work_file_name.c_str());
@@ -179,6 +216,96 @@ int SaveAsCommand() {
   return 1;
 }
 
+void MergeCommand() {
+  std::string path;
+  if (!AskWorkFileName(&path, ASK_LOAD_WORK)) return;
+  DosFile* f = DosOpen(path.c_str(), DOS_READ);
+  if (!f) {
+    ShowError("Cannot open file", path.c_str());
+    return;
+  }
+  ShowPleaseWait();
+  const WorkFileResult r = ReadWorkFileToClipboard(f);
+  DosClose(f);
+  RefreshStatusNoUpdate(STATUS_ALL);  // the Scrap count, also when emptied
+  RedrawScreen();
+  if (!r.ok()) {
+    const WorkFileReport report = LoadErrorReport(r);
+    ShowError(report.line1, report.line2);
+  }
+}
+
+void ExtractCommand() {
+  // Starts without a name, so that Enter alone cannot write the part over
+  // the song's own file.
+  std::string path = work_file_name.empty() ? "" : SplitPath(work_file_name).dir;
+  if (!AskSaveFileName(&path)) return;
+  if (!CheckDiskSpace(path.c_str())) return;
+  ShowPleaseWait();
+  const WorkFileResult r = ExtractWorkFile(path.c_str());
+  RedrawScreen();
+  if (!r.ok()) {
+    const WorkFileReport report = SaveErrorReport(r);
+    ShowError(report.line1, report.line2);
+    return;
+  }
+  // The song's own file now holds only part of it: the song is no longer
+  // saved anywhere whole.
+  if (!work_file_name.empty() && Absolute(path) == Absolute(work_file_name)) {
+    work_changed = true;
+    RefreshStatus(STATUS_FILE);
+  }
+}
+
+void DriveCommand() {
+  char dir[DIRECTORY_WIDTH + 1] = "";
+  std::string cwd;
+  if (DosGetCurrentDir(&cwd) && cwd.size() <= DIRECTORY_WIDTH) std::snprintf(dir, sizeof dir, "%s", cwd.c_str());
+  for (;;) {
+    if (PromptText(dir, "Enter new directory...", 1, DIRECTORY_WIDTH) != DIALOG_OKAY) return;
+    TrimSpaces(dir);
+    if (*dir && DosChangeDir(dir)) return;
+    if (!ReportCritError("Try again")) ShowError("Not a valid directory", "Try again");
+  }
+}
+
+void RenameCommand() {
+  std::string path;
+  if (!SelectFile(&path, "*.*")) return;
+  const DosPathParts parts = SplitPath(path);
+  // Linux names may be longer than DOS's eight characters.
+  const int width = static_cast<int>(std::min<size_t>(std::max<size_t>(NAME_WIDTH, parts.name.size()),
+                                                      LONG_NAME_WIDTH));
+  char name[LONG_NAME_WIDTH + 1];
+  std::snprintf(name, sizeof name, "%.*s", width, parts.name.c_str());
+  for (;;) {
+    if (PromptText(name, "Enter new name:", 1, width) != DIALOG_OKAY) return;
+    TrimSpaces(name);
+    if (!*name || std::strchr(name, ' ')) {
+      ShowError("You can't put spaces in DOS filenames.", "Try again.");
+    } else if (std::strchr(name, '/')) {
+      // The new name stays in the file's own directory.
+      ShowError("A name can't contain \"/\".", "Try again.");
+    } else {
+      break;
+    }
+  }
+  const std::string to = JoinPath(parts.dir, name, parts.ext);
+  errno = 0;
+  // A refusal without a system error is the name being taken.
+  if (!DosRename(path.c_str(), to.c_str())) ReportFileError("Cannot rename.", errno ? errno : EEXIST);
+}
+
+void EraseCommand() {
+  std::string path;
+  if (!SelectFile(&path, "*.*")) return;
+  char question[QUESTION_PATH_CHARS + 32];
+  std::snprintf(question, sizeof question, "Sure you want to delete %s?", Tail(path, QUESTION_PATH_CHARS).c_str());
+  if (AskYesNo(question, 1) != 1) return;
+  errno = 0;
+  if (!DosDelete(path.c_str())) ReportFileError("Cannot delete file", errno ? errno : EIO);
+}
+
 void QuitCommand() {
   if (!SaveChangesPrompt()) return;
   CloseView();
@@ -202,8 +329,14 @@ int ChangeToDefaultDirectory(const char* setting) {
 
 void InstallFileCommands() {
   SetMenuHandler(MENU_FILE, FILE_NEW, NewCommand);
+  SetMenuHandler(MENU_FILE, FILE_LOAD, LoadMenuCommand);
   SetMenuHandler(MENU_FILE, FILE_SAVE, SaveMenuCommand);
   SetMenuHandler(MENU_FILE, FILE_SAVE_AS, SaveAsMenuCommand);
+  SetMenuHandler(MENU_FILE, FILE_MERGE, MergeCommand);
+  SetMenuHandler(MENU_FILE, FILE_EXTRACT, ExtractCommand);
+  SetMenuHandler(MENU_FILE, FILE_DRIVE, DriveCommand);
+  SetMenuHandler(MENU_FILE, FILE_RENAME, RenameCommand);
+  SetMenuHandler(MENU_FILE, FILE_ERASE, EraseCommand);
   SetMenuHandler(MENU_FILE, FILE_QUIT, QuitCommand);
   SetWorkFileNameQuery([] { return work_file_name.c_str(); });
   file_hooks.please_wait = ShowPleaseWait;

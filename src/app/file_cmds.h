@@ -24,8 +24,9 @@ int SaveChangesPrompt();
 
 // File / New: the save question, then the empty song without a name.
 void NewCommand();
-// Load with a given name (a name without extension gets ".WRK"). 1 when a
-// song was read; 0 when cancelled at the question, the file cannot be
+// Load with a given name (a name without extension gets ".WRK"), or, with
+// null or "", the file chosen in the file selector (work files and Standard
+// MIDI Files; cancelling there is 0). 1 when a song was read; 0 when cancelled at the question, the file cannot be
 // opened or is not a work file (the song and name stay as they were), or
 // reading failed (the song is then empty and without a name).
 int LoadCommand(const char* name);
@@ -35,6 +36,20 @@ int SaveCommand();
 // Asks the name in the "File Name" dialog and saves under it; the song takes
 // the name when the save succeeded. 0 when cancelled or the save failed.
 int SaveAsCommand();
+// File / Merge: a work file's events into the clipboard (the song, its
+// name and work_changed stay).
+void MergeCommand();
+// File / Extract: the selected tracks, with the maps, settings, slots,
+// regions and comments, into a new work file named as in Save As. Writing
+// over the song's own file marks the song changed.
+void ExtractCommand();
+// File / Drive: there are no drive letters here; it changes the current
+// directory instead (asked again while the directory cannot be entered).
+void DriveCommand();
+// File / Rename and Erase: a file chosen in the selector ("*.*"), renamed
+// within its directory keeping its extension, or deleted after a question.
+void RenameCommand();
+void EraseCommand();
 // File / Quit: the save question, then the current view closes and the
 // program ends with exit code 0 through its exit handlers. Returns only
 // when the user cancelled.
@@ -47,7 +62,7 @@ int CheckDiskSpace(const char* path);
 // empty = stay). 1, or 0 after the ERROR box "Invalid directory".
 int ChangeToDefaultDirectory(const char* setting);
 
-// Start-up: File / New, Save, Save As and Quit into the menu, the file name into the
+// Start-up: the File menu's commands (but Shell) into the menu, the file name into the
 // status line, the work-file layer's redraw hooks, and the periodic
 // auto-save (to the current name; an unnamed song is not auto-saved).
 void InstallFileCommands();

@@ -46,14 +46,21 @@ bool TrackHasContent(const Track& t) {
          (t.flags & TRACK_FLAG_MASK) != fresh.flags;
 }
 
-void WriteSong(DosFile* f) {
+bool TrackSelected(int i) {
+  return i == current_track || (tracks[static_cast<size_t>(i)].flags & TRACK_SELECTED) != 0;
+}
+
+// selected_only: the tracks outside the selection are left out (Extract).
+void WriteSong(DosFile* f, bool selected_only) {
   WriteHeader(f);
   for (int i = 0; i < TRACK_COUNT; ++i) {
     if (!TrackHasContent(tracks[static_cast<size_t>(i)])) continue;
+    if (selected_only && !TrackSelected(i)) continue;
     WriteTrackChunk(f, i);
     WriteEventsChunk(f, i);
   }
   for (int i = 0; i < TRACK_COUNT; ++i) {
+    if (selected_only && !TrackSelected(i)) continue;
     if (tracks[static_cast<size_t>(i)].offset != 0) WriteTrackOffsetChunk(f, i);
   }
   WriteSettingsChunk(f);
@@ -112,7 +119,7 @@ WorkFileResult ReadWorkFileToClipboard(DosFile* f) {
 }
 
 WorkFileResult WriteWorkFile(DosFile* f) {
-  return RunWorkFileOp([&] { WriteSong(f); });
+  return RunWorkFileOp([&] { WriteSong(f, false); });
 }
 
 WorkFileResult LoadWorkFile(const char* path) {
@@ -129,12 +136,15 @@ WorkFileResult LoadWorkFile(const char* path) {
   return r;
 }
 
-WorkFileResult SaveWorkFile(const char* path) {
+namespace {
+
+// Writes beside path and renames over it only when all was written.
+WorkFileResult WriteFileSafely(const char* path, bool selected_only) {
   const std::string temp = std::string(path) + ".new";
   errno = 0;
   DosFile* f = DosOpen(temp.c_str(), DOS_WRITE);
   if (!f) return WorkFileResult{WRK_CANNOT_OPEN, errno ? errno : EIO};
-  WorkFileResult r = WriteWorkFile(f);
+  WorkFileResult r = RunWorkFileOp([&] { WriteSong(f, selected_only); });
   errno = 0;
   if (r.ok() && !DosFlush(f)) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
   errno = 0;
@@ -143,13 +153,19 @@ WorkFileResult SaveWorkFile(const char* path) {
   if (r.ok() && !DosRenameOver(temp.c_str(), path)) {
     r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
   }
-  if (!r.ok()) {
-    DosDelete(temp.c_str());
-    return r;
-  }
-  work_changed = false;
+  if (!r.ok()) DosDelete(temp.c_str());
   return r;
 }
+
+}  // namespace
+
+WorkFileResult SaveWorkFile(const char* path) {
+  const WorkFileResult r = WriteFileSafely(path, false);
+  if (r.ok()) work_changed = false;
+  return r;
+}
+
+WorkFileResult ExtractWorkFile(const char* path) { return WriteFileSafely(path, true); }
 
 WorkFileReport LoadErrorReport(const WorkFileResult& r) {
   switch (r.status) {

@@ -28,6 +28,9 @@ WorkFileResult WriteWorkFile(DosFile* f);
 WorkFileResult LoadWorkFile(const char* path);
 // On success clears work_changed; on failure the old file at path is intact.
 WorkFileResult SaveWorkFile(const char* path);
+// As SaveWorkFile, with only the selected tracks (TRACK_SELECTED and
+// current_track) and everything that is not a track; work_changed stays.
+WorkFileResult ExtractWorkFile(const char* path);
 
 // The two lines of the error box for a failed Load or Merge, and for a
 // failed Save. The texts are static.

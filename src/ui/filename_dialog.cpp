@@ -8,6 +8,7 @@
 #include "song/values.h"
 #include "ui/dialog.h"
 #include "ui/errbox.h"
+#include "ui/filedir.h"
 
 namespace quav {
 namespace {
@@ -48,6 +49,14 @@ int AskSaveFileName(std::string* path) {
     ShowError("You can't put spaces in DOS filenames.", "Try again.");
   }
   *path = JoinPath(dir, name, ".WRK");
+  return 1;
+}
+
+int AskWorkFileName(std::string* path, WorkFileNameMode mode) {
+  if (mode == ASK_SAVE) return AskSaveFileName(path);
+  std::string chosen;
+  if (!SelectFile(&chosen, mode == ASK_LOAD_SONG ? LOAD_SONG_PATTERN : WORK_FILE_PATTERN)) return 0;
+  *path = chosen;
   return 1;
 }
 

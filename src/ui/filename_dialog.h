@@ -1,5 +1,6 @@
 // filename_dialog: the "File Name" dialog in which Save As and Extract ask
-// for the name of a work file to write.
+// for the name of a work file to write, and the question for a file to read,
+// which is the file selector (ui/filedir.h).
 //
 // The dialog shows the name (8 characters, without extension) and the
 // directory (63 characters) separately; the result is the directory joined
@@ -15,5 +16,17 @@ namespace quav {
 // the starting texts; an empty one starts in the current directory. 1 with
 // the chosen path in *path, 0 (path untouched) when cancelled.
 int AskSaveFileName(std::string* path);
+
+enum WorkFileNameMode : int {
+  ASK_LOAD_SONG = 0,  // Load: work files and Standard MIDI Files
+  ASK_LOAD_WORK = 1,  // Merge: work files only
+  ASK_SAVE = 2,       // AskSaveFileName
+};
+constexpr const char* LOAD_SONG_PATTERN = "*.WRK;*.MID;*.MIDI";
+constexpr const char* WORK_FILE_PATTERN = "*.WRK";
+
+// 1 with the chosen or typed path in *path, 0 when cancelled (a load mode
+// leaves *path untouched then too).
+int AskWorkFileName(std::string* path, WorkFileNameMode mode);
 
 }  // namespace quav

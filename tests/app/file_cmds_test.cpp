@@ -9,6 +9,7 @@
 #include "midi/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
+#include "platform/dosfs.h"
 #include "platform/temp_dir.h"
 #include "screen/screen_fixture.h"
 #include "song/clipboard.h"
@@ -310,6 +311,140 @@ TEST_F(FileCommandsTest, DefaultDirectoryWithOrWithoutFinalSlash) {
   Answer(" ");
   EXPECT_EQ(ChangeToDefaultDirectory(disk.Path("missing").c_str()), 0);
   EXPECT_NE(seen.find("Invalid directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quav
+
+namespace quav {
+namespace {
+
+// The file selector lists ". .. " then the files; a letter picks by initial.
+TEST_F(FileCommandsTest, LoadWithoutNameChoosesInTheSelector) {
+  MakeSong("SONG.WRK", "Chosen");
+  ASSERT_TRUE(disk.WriteFile("TUNE.MID", kMidiFile));
+  ASSERT_TRUE(disk.WriteFile("NOTES.TXT", "not listed"));
+
+  Answer("\x1b");  // cancelled in the selector: nothing happens
+  SetString(&tracks[9].name, "Kept");
+  EXPECT_EQ(LoadCommand(nullptr), 0);
+  EXPECT_STREQ(tracks[9].name, "Kept");
+  EXPECT_NE(seen.find(disk.path() + "/*.WRK;*.MID;*.MIDI"), std::string::npos);
+  EXPECT_NE(seen.find("TUNE.MID"), std::string::npos);
+  EXPECT_EQ(seen.find("NOTES.TXT"), std::string::npos);
+
+  Answer("s\r");
+  EXPECT_EQ(LoadCommand(nullptr), 1);
+  EXPECT_STREQ(tracks[0].name, "Chosen");
+  EXPECT_EQ(tracks[9].name, nullptr);
+  EXPECT_EQ(work_file_name, disk.Path("SONG.WRK"));
+
+  Answer("t\r");  // a MIDI file is imported
+  EXPECT_EQ(LoadCommand(nullptr), 1);
+  EXPECT_EQ(tracks[0].stream.count, 1);
+  EXPECT_EQ(work_file_name, "");
+}
+
+TEST_F(FileCommandsTest, MergeFillsOnlyTheClipboardStreamsOfTheFilesTracks) {
+  for (int t : {3, 7}) ASSERT_EQ(InsertEvent(tracks[static_cast<size_t>(t)].stream, 0, MakeEvent(10, 0x90, 60, 64, 5)), 1);
+  ASSERT_TRUE(SaveWorkFile(disk.Path("PARTS.WRK").c_str()).ok());
+  ResetSong();
+  ASSERT_TRUE(disk.WriteFile("JUNK.WRK", "not a work file at all"));
+  SetString(&tracks[0].name, "Mine");
+  work_changed = false;
+  work_file_name = disk.Path("MINE.WRK");
+
+  Answer("p\r");
+  MergeCommand();
+  for (int t = 0; t < TRACK_COUNT; ++t) EXPECT_EQ(clipboard[static_cast<size_t>(t)].count, t == 3 || t == 7 ? 1 : 0) << t;
+  EXPECT_FALSE(work_changed);
+  EXPECT_STREQ(tracks[0].name, "Mine");
+  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
+
+  seen.clear();
+  Answer("j\r");
+  Answer(" ");  // the ERROR box
+  MergeCommand();
+  EXPECT_NE(seen.find("Not a Quaverly 2.0 file"), std::string::npos);
+  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
+}
+
+TEST_F(FileCommandsTest, ExtractWritesTheSelectedTracksOnly) {
+  SetString(&tracks[0].name, "Zero");
+  SetString(&tracks[2].name, "Two");
+  SetString(&tracks[4].name, "Four");
+  SetTrackSelected(4, true);
+  current_track = 2;
+  work_file_name = disk.Path("WHOLE.WRK");
+  ASSERT_TRUE(SaveWorkFile(work_file_name.c_str()).ok());
+  const std::string whole = ReadAll(work_file_name);
+
+  Answer("PART\r");  // the name field starts empty, in the song's directory
+  ExtractCommand();
+  EXPECT_FALSE(work_changed);
+  EXPECT_EQ(ReadAll(work_file_name), whole);
+  ASSERT_TRUE(LoadWorkFile(disk.Path("PART.WRK").c_str()).ok());
+  EXPECT_EQ(tracks[0].name, nullptr);
+  EXPECT_STREQ(tracks[2].name, "Two");
+  EXPECT_STREQ(tracks[4].name, "Four");
+
+  // Over the song's own file: the song is no longer saved whole.
+  Answer("WHOLE\r");
+  ExtractCommand();
+  EXPECT_TRUE(work_changed);
+}
+
+TEST_F(FileCommandsTest, DriveChangesTheDirectoryAndRefusesOneThatIsNotThere) {
+  ASSERT_TRUE(disk.MakeDir("songs"));
+  Answer("\x15nowhere\r");
+  Answer(" ");                        // "Not a valid directory"
+  Answer("\x15songs\r");  // relative to the current directory
+  DriveCommand();
+  EXPECT_NE(seen.find("Not a valid directory"), std::string::npos);
+  std::string cwd;
+  ASSERT_TRUE(DosGetCurrentDir(&cwd));
+  EXPECT_EQ(cwd, disk.Path("songs"));
+  Answer("\x1b");
+  DriveCommand();  // Escape changes nothing
+  ASSERT_TRUE(DosGetCurrentDir(&cwd));
+  EXPECT_EQ(cwd, disk.Path("songs"));
+  ASSERT_TRUE(DosChangeDir(disk.path().c_str()));
+}
+
+TEST_F(FileCommandsTest, RenameKeepsDirectoryAndExtensionAndRefusesBadNames) {
+  ASSERT_TRUE(disk.WriteFile("OLD.TXT", "text"));
+  ASSERT_TRUE(disk.WriteFile("TAKEN.TXT", "other"));
+  // . .. OLD.TXT TAKEN.TXT: "o" picks OLD.TXT; the field starts with "OLD".
+  Answer("o\r");
+  Answer("\x15MY NAME\r");
+  Answer(" ");  // the spaces box
+  Answer("\x15NEW\r");
+  RenameCommand();
+  EXPECT_NE(seen.find("You can't put spaces in DOS filenames."), std::string::npos);
+  EXPECT_FALSE(DosExists(disk.Path("OLD.TXT").c_str()));
+  EXPECT_EQ(ReadAll(disk.Path("NEW.TXT")), "text");
+
+  seen.clear();
+  Answer("n\r");
+  Answer("\x15TAKEN\r");
+  Answer(" ");
+  RenameCommand();
+  EXPECT_NE(seen.find("Cannot rename."), std::string::npos);
+  EXPECT_EQ(ReadAll(disk.Path("NEW.TXT")), "text");
+  EXPECT_EQ(ReadAll(disk.Path("TAKEN.TXT")), "other");
+}
+
+TEST_F(FileCommandsTest, EraseAsksFirst) {
+  ASSERT_TRUE(disk.WriteFile("DOOMED.WRK", "x"));
+  Answer("d\r");
+  Answer("n");
+  EraseCommand();
+  EXPECT_NE(seen.find("Sure you want to delete " + disk.Path("DOOMED.WRK") + "?"), std::string::npos);
+  EXPECT_TRUE(DosExists(disk.Path("DOOMED.WRK").c_str()));
+  Answer("d\r");
+  Answer("\r");  // Yes is the default
+  EraseCommand();
+  EXPECT_FALSE(DosExists(disk.Path("DOOMED.WRK").c_str()));
 }
 
 }  // namespace
