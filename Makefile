@@ -9,8 +9,10 @@ all: build
 deps:
 	@sh scripts/deps.sh
 
+# One optimised build serves `make run` and `make bench` (the benchmarks are
+# built with the program, so `make test` also proves the release build compiles).
 build-release/Makefile: | deps
-	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF -DQUAV_BENCH=ON $(CMAKE_FLAGS)
 
 build: build-release/Makefile
 	cmake --build build-release -j $(JOBS)
@@ -40,14 +42,10 @@ test-fuzz: fuzz
 	  mkdir -p $$c; echo "== $$t"; "$$t" -runs=2000 -max_len=4096 $$c >/dev/null 2>&1 || { echo "$$t failed"; exit 1; }; \
 	done
 
-test: test-normal test-asan test-fuzz
+test: build test-normal test-asan test-fuzz
 
-build-bench/Makefile: | deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF -DQUAV_BENCH=ON $(CMAKE_FLAGS)
-
-bench: build-bench/Makefile
-	cmake --build build-bench -j $(JOBS)
-	@set -e; for b in build-bench/bin/bench_*; do \
+bench: build
+	@set -e; for b in build-release/bin/bench_*; do \
 	  if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
 	done
 
@@ -58,4 +56,4 @@ fuzz: build-fuzz/Makefile
 	cmake --build build-fuzz -j $(JOBS)
 
 clean:
-	rm -rf build-release build-test build-asan build-bench build-fuzz
+	rm -rf build-release build-test build-asan build-fuzz

@@ -14,6 +14,8 @@
 // ticks (target p99 <= 1).
 #include <benchmark/benchmark.h>
 
+#include "dense_song.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -40,37 +42,6 @@ namespace {
 
 using namespace quav;
 
-constexpr int EVENTS_PER_TRACK = 4096;
-constexpr uint32_t STEP = 15;  // ticks between a track's events
-
-void BuildSong() {
-  static bool built = false;
-  if (built) return;
-  built = true;
-  HeapInit(250, UINT32_MAX, 0);
-  InitTrackTable();
-  CreateMeterMap(4, 2, false);
-  CreateTempoMap(100, false);
-  ResetTempoOffsets();
-  for (int k = 0; k < TRACK_COUNT; ++k) {
-    Track& t = tracks[k];
-    Event* ev = AllocStream(t.stream, EVENTS_PER_TRACK);
-    uint8_t ch = static_cast<uint8_t>(k % 16);
-    for (int i = 0; i < EVENTS_PER_TRACK; ++i) {
-      uint32_t time = static_cast<uint32_t>(i) * STEP + static_cast<uint32_t>(k % 5);
-      uint8_t v = static_cast<uint8_t>(i % 128);
-      switch (i % 8) {
-        case 3: ev[i] = MakeEvent(time, static_cast<uint8_t>(0xB0 | ch), static_cast<uint8_t>(i % 3 ? 7 : 1), v); break;
-        case 7: ev[i] = MakeEvent(time, static_cast<uint8_t>(0xC0 | ch), v); break;
-        default: ev[i] = MakeEvent(time, static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(36 + i % 60), 90, 10);
-      }
-    }
-    t.flags = 0;
-  }
-  ComputeSongEnd();
-  for (uint32_t t = 480; t < song_end; t += 480) InsertTempoChange(t, static_cast<int>(90 + t / 480 % 60), false);
-  for (uint32_t m = 9; m < 120; m += 16) InsertMeterChange(m, m % 2 ? 3 : 4, 2);
-}
 
 bool NoteOut(const VirtualRunner& runner) {
   for (const MidiOutByte& b : runner.Out()) {
@@ -80,7 +51,7 @@ bool NoteOut(const VirtualRunner& runner) {
 }
 
 void BM_PlayToFirstNote(benchmark::State& state) {
-  BuildSong();
+  bench::BuildDenseSong();
   MpuCoreOptions options;
   options.metronome = MetronomeSound::Off;
   options.midi_clock_out = false;
@@ -96,7 +67,7 @@ void BM_PlayToFirstNote(benchmark::State& state) {
   mpu_present = true;  // the search-back runs only with an interface
   realtime = RealtimeSettings{};
   realtime.search_back = state.range(0) != 0;
-  const uint32_t middle = 2048 * STEP;  // a note of track 0, on a MIDI beat (30 ticks)
+  const uint32_t middle = 2048 * bench::STEP;  // a note of track 0, on a MIDI beat (30 ticks)
   int missed = 0;
   for (auto _ : state) {
     state.PauseTiming();

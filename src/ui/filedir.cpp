@@ -113,8 +113,8 @@ bool MatchesAny(const std::vector<std::string_view>& patterns, const std::string
 
 std::string CurrentDir() {
   std::string cwd;
-  if (!DosGetCurrentDir(&cwd)) cwd = ".";
-  return cwd;
+  if (DosGetCurrentDir(&cwd)) return cwd;
+  return std::string(1, '.');
 }
 
 // The list could not be made: no memory, a device error recorded during

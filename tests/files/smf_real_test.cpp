@@ -44,21 +44,29 @@ class SmfRealFiles : public SmfSongTest {
   }
 };
 
-// Counts the "OK name ... notes=N ..." lines of the comparison, and those
-// that compared at least one note.
-void CountOkLines(const std::string& report, size_t* lines_ok, size_t* with_notes) {
-  *lines_ok = *with_notes = 0;
+// Runs the independent comparison over the " 'original' 'converted'" pairs
+// and expects one OK line per file, each with notes compared.
+void ExpectIndependentMatch(const std::string& flags, const std::string& pairs, size_t files) {
+  std::string report;
+  const int rc = RunCommand("/usr/bin/python3 '" + std::string(QUAV_TEST_DATA_DIR) + "/smf_compare.py'" + flags +
+                                pairs + " 2>&1",
+                            &report);
+  EXPECT_EQ(rc, 0) << report;
+  size_t lines_ok = 0;
+  size_t with_notes = 0;
   size_t start = 0;
   while (start < report.size()) {
     const size_t end = report.find('\n', start);
     const std::string line = report.substr(start, end - start);
     if (line.rfind("OK ", 0) == 0) {
-      ++*lines_ok;
-      if (line.find(" notes=0 ") == std::string::npos && line.find(" notes=") != std::string::npos) ++*with_notes;
+      ++lines_ok;
+      if (line.find(" notes=0 ") == std::string::npos && line.find(" notes=") != std::string::npos) ++with_notes;
     }
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  EXPECT_EQ(lines_ok, files) << report;
+  EXPECT_EQ(with_notes, files) << report;
 }
 
 TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {
@@ -79,16 +87,7 @@ TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {
     ASSERT_EQ(ExportMidiFile(out.c_str(), {}, &error), 1) << error;
     pairs += " '" + f.string() + "' '" + out.string() + "'";
   }
-  std::string report;
-  const int rc = RunCommand("/usr/bin/python3 '" + std::string(QUAV_TEST_DATA_DIR) + "/smf_compare.py'" + pairs + " 2>&1",
-                     &report);
-  EXPECT_EQ(rc, 0) << report;
-  // One OK line per file, each with notes compared.
-  size_t lines_ok = 0;
-  size_t with_notes = 0;
-  CountOkLines(report, &lines_ok, &with_notes);
-  EXPECT_EQ(lines_ok, files.size()) << report;
-  EXPECT_EQ(with_notes, files.size()) << report;
+  ExpectIndependentMatch("", pairs, files.size());
 }
 
 // Played back through the software interface in virtual time, an imported
@@ -118,15 +117,7 @@ TEST_F(SmfRealFiles, RenderOfAnImportedFilePlaysItsOwnNotes) {
     std::fclose(w);
     pairs += " '" + f.string() + "' '" + out.string() + "'";
   }
-  std::string report;
-  const int rc = RunCommand(
-      "/usr/bin/python3 '" + std::string(QUAV_TEST_DATA_DIR) + "/smf_compare.py' --notes" + pairs + " 2>&1", &report);
-  EXPECT_EQ(rc, 0) << report;
-  size_t lines_ok = 0;
-  size_t with_notes = 0;
-  CountOkLines(report, &lines_ok, &with_notes);
-  EXPECT_EQ(lines_ok, files.size()) << report;
-  EXPECT_EQ(with_notes, files.size()) << report;
+  ExpectIndependentMatch(" --notes", pairs, files.size());
 }
 
 }  // namespace
