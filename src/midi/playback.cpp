@@ -22,6 +22,8 @@ namespace {
 constexpr char SEARCH_BACK_TEXT[] = "Patch/wheel/controller search-back. . .searching";
 constexpr int TRACKS_PER_CHANNEL = TRACK_COUNT / PLAY_CHANNELS;
 constexpr uint32_t NO_CANDIDATE = UINT32_MAX;
+constexpr int SLOT_BITS = 5;  // bits of a track's place on its channel in a merge key
+static_assert(TRACKS_PER_CHANNEL == 1 << SLOT_BITS);
 
 // What the handlers need besides the armed state. The addresses are taken
 // when a state is armed, while the blocks are locked, so interrupt-time code
@@ -30,10 +32,14 @@ struct Engine {
   PlayerState* active = nullptr;
   NoteOffQueue queues[PLAY_CHANNELS];
   const Event* events[TRACK_COUNT] = {};
-  // Play time of each track's next event (loop and track offsets applied,
-  // never below 0), NO_CANDIDATE when it has none or is archived; by channel,
-  // so the merge step reads 32 neighbouring values. Kept with track_index.
-  uint32_t next_time[PLAY_CHANNELS][TRACKS_PER_CHANNEL];
+  // Per channel, a knockout tree over its 32 tracks, kept with track_index.
+  // Leaf TRACKS_PER_CHANNEL + j holds the key of the channel's j-th track:
+  // the play time of its next event (loop and track offsets applied, never
+  // below 0; NO_CANDIDATE when it has none or is archived) shifted up, with
+  // j below. Node i holds the smaller of nodes 2i and 2i + 1, so node 1 is
+  // the earliest time and, among equal times, the lowest track; a changed
+  // leaf costs one compare per level, and the merge step reads node 1.
+  uint64_t order[PLAY_CHANNELS][2 * TRACKS_PER_CHANNEL];
   const MeterEntry* meter_entries = nullptr;
   const TempoEntry* tempo_entries = nullptr;
   uint16_t meter_count = 0;
@@ -110,17 +116,24 @@ uint8_t OffsetVelocity(int velocity, int plus) {
   return static_cast<uint8_t>(std::clamp(velocity + plus, 1, 127));
 }
 
-// Recomputes the next play time of track k from its position.
-void RefreshCandidate(const PlayerState& state, int k) {
+// The next play time of track k from its position.
+uint32_t CandidateTime(const PlayerState& state, int k) {
   const Track& tr = tracks[k];
   uint16_t i = state.track_index[k];
-  uint32_t& slot = engine.next_time[k % PLAY_CHANNELS][k / PLAY_CHANNELS];
   if (k > state.last_track || (tr.flags & TRACK_ARCHIVED) || i >= tr.stream.count || !engine.events[k]) {
-    slot = NO_CANDIDATE;
-    return;
+    return NO_CANDIDATE;
   }
   int64_t t = int64_t{engine.events[k][i].time()} + state.loop_offset[k] + tr.offset;
-  slot = static_cast<uint32_t>(std::clamp<int64_t>(t, 0, NO_CANDIDATE - 1));
+  return static_cast<uint32_t>(std::clamp<int64_t>(t, 0, NO_CANDIDATE - 1));
+}
+
+// Recomputes track k's key and the nodes above it on its channel.
+void RefreshCandidate(const PlayerState& state, int k) {
+  uint64_t* tree = engine.order[k % PLAY_CHANNELS];
+  int j = k / PLAY_CHANNELS;
+  int i = TRACKS_PER_CHANNEL + j;
+  tree[i] = uint64_t{CandidateTime(state, k)} << SLOT_BITS | static_cast<uint64_t>(j);
+  for (i >>= 1; i > 0; i >>= 1) tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
 }
 
 // A track's pass is over: a looping track starts its next pass while the
@@ -279,15 +292,9 @@ void SelectNext(PlayerState& state, int ch) {
   MpuTrackSlot& s = state.slots[ch];
   const NoteOffQueue& q = engine.queues[ch];
   // The earliest time, then the lowest track that has it.
-  const uint32_t* next = engine.next_time[ch];
-  uint32_t time = NO_CANDIDATE;
-  for (int j = 0; j < TRACKS_PER_CHANNEL; ++j) time = std::min(time, next[j]);
-  int best = -1;
-  if (time != NO_CANDIDATE) {
-    int j = 0;
-    while (next[j] != time) ++j;
-    best = ch + j * PLAY_CHANNELS;
-  }
+  uint64_t key = engine.order[ch][1];
+  uint32_t time = static_cast<uint32_t>(key >> SLOT_BITS);
+  int best = time == NO_CANDIDATE ? -1 : ch + static_cast<int>(key & (TRACKS_PER_CHANNEL - 1)) * PLAY_CHANNELS;
   if (best < 0 && NoteOffsEmpty(q)) {
     s.delta = 0;
     s.length = 1;
