@@ -42,7 +42,7 @@ class TrackCmdTest : public UiTest {
   static void Fill(int t, int n) {
     Event* e = AllocStream(tracks[t].stream, static_cast<uint16_t>(n));
     ASSERT_NE(e, nullptr);
-    for (int i = 0; i < n; ++i) StreamEvents(tracks[t].stream)[i] = MakeEvent(120u * i, 0x90, 60, 100, 60);
+    for (int i = 0; i < n; ++i) e[i] = MakeEvent(120u * i, 0x90, 60, 100, 60);
   }
   // Tracks 3 and 5 selected besides the current track 1.
   static void SelectSome() {
