@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -119,6 +121,23 @@ std::string TmuxSession::Format(const std::string& format) {
   std::string v = Tmux({"display-message", "-p", format});
   while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
   return v;
+}
+
+bool WriteTwoNoteSong(const std::string& midi_path, const std::string& wrk_path) {
+  // Type 0, 120 ticks per quarter: C and D, a quarter note each.
+  static const unsigned char two_notes[] = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x78,
+      'M', 'T', 'r', 'k', 0, 0, 0, 0x14,
+      0x00, 0x90, 0x3C, 0x64, 0x78, 0x80, 0x3C, 0x00,
+      0x00, 0x90, 0x3E, 0x64, 0x78, 0x80, 0x3E, 0x00,
+      0x00, 0xFF, 0x2F, 0x00,
+  };
+  FILE* f = std::fopen(midi_path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(two_notes, 1, sizeof two_notes, f) == sizeof two_notes;
+  if (std::fclose(f) != 0 || !written) return false;
+  const std::string command = std::string(QUAV_BIN_DIR) + "/quavtool convert '" + midi_path + "' '" + wrk_path + "'";
+  return std::system(command.c_str()) == 0;
 }
 
 bool OpenFileMenu(TmuxSession& t) {

@@ -47,6 +47,11 @@ bool QuitFromTrackView(TmuxSession& t);
 // waits for the program to exit cleanly. false when a step never showed.
 bool QuitDiscardingChanges(TmuxSession& t);
 
+// Writes a small Standard MIDI File with two notes at midi_path and converts
+// it with quavtool, as a user would, into a work file at wrk_path. false on
+// failure.
+bool WriteTwoNoteSong(const std::string& midi_path, const std::string& wrk_path);
+
 // Runs argv, gives what it printed on standard output.
 std::string RunCapture(const std::vector<std::string>& argv);
 

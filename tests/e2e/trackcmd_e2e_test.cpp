@@ -15,15 +15,6 @@
 namespace quav::e2e {
 namespace {
 
-// A Standard MIDI File with two notes on one track.
-const unsigned char TWO_NOTES[] = {
-    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x78,
-    'M', 'T', 'r', 'k', 0, 0, 0, 0x14,
-    0x00, 0x90, 0x3C, 0x64, 0x78, 0x80, 0x3C, 0x00,
-    0x00, 0x90, 0x3E, 0x64, 0x78, 0x80, 0x3E, 0x00,
-    0x00, 0xFF, 0x2F, 0x00,
-};
-
 // n cells of a UTF-8 pane row from column c.
 std::string Cells(const std::string& row, size_t c, size_t n) {
   std::string out;
@@ -61,13 +52,8 @@ bool WaitEvents(TmuxSession& t, int n, const std::string& want, int timeout_ms =
 TEST(TrackCommandsE2e, CloneATrackAndKillAnother) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  const std::string mid = dir.path() + "/IN.MID";
-  FILE* f = std::fopen(mid.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(TWO_NOTES, 1, sizeof TWO_NOTES, f), sizeof TWO_NOTES);
-  std::fclose(f);
+  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
   const std::string bin = QUAV_BIN_DIR;
-  ASSERT_EQ(std::system((bin + "/quavtool convert " + mid + " " + dir.path() + "/SONG.WRK").c_str()), 0);
 
   TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
   ASSERT_TRUE(t.started()) << "tmux did not start";

@@ -31,7 +31,7 @@ int RunCommand(const std::string& command, std::string* output) {
 }
 
 class SmfRealFiles : public SmfSongTest {
- protected:
+ public:
   static std::vector<fs::path> Files() {
     const fs::path dest = kBuild / "smf-corpus";
     std::string out;
@@ -69,11 +69,14 @@ void ExpectIndependentMatch(const std::string& flags, const std::string& pairs, 
   EXPECT_EQ(with_notes, files) << report;
 }
 
-TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {
-  const std::vector<fs::path> files = Files();
+// Imports each real file and has `write` make its converted copy in out_dir;
+// then compares every pair with the independent parser (flags for it).
+template <typename Write>
+void ImportEachAndCompare(const char* out_dir_name, const std::string& flags, Write write) {
+  const std::vector<fs::path> files = SmfRealFiles::Files();
   if (files.empty()) GTEST_SKIP() << "MIDI files from Debian packages could not be downloaded";
   ASSERT_TRUE(fs::exists("/usr/bin/python3")) << "Debian's python3 is missing (scripts/deps.sh)";
-  const fs::path out_dir = kBuild / "smf-out";
+  const fs::path out_dir = kBuild / out_dir_name;
   fs::create_directories(out_dir);
   std::string pairs;
   for (const fs::path& f : files) {
@@ -84,40 +87,35 @@ TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {
     EXPECT_FALSE(summary.Damaged()) << SmfSummaryLine(summary);
     EXPECT_GT(song_end, 0u);
     const fs::path out = out_dir / f.filename();
-    ASSERT_EQ(ExportMidiFile(out.c_str(), {}, &error), 1) << error;
+    write(out);
+    if (::testing::Test::HasFatalFailure()) return;
     pairs += " '" + f.string() + "' '" + out.string() + "'";
   }
-  ExpectIndependentMatch("", pairs, files.size());
+  ExpectIndependentMatch(flags, pairs, files.size());
+}
+
+TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {
+  ImportEachAndCompare("smf-out", "", [](const fs::path& out) {
+    std::string error;
+    ASSERT_EQ(ExportMidiFile(out.c_str(), {}, &error), 1) << error;
+  });
 }
 
 // Played back through the software interface in virtual time, an imported
 // file sends exactly its own notes: every key, channel, start, length and
 // velocity, as the independent parser reads them from the original.
 TEST_F(SmfRealFiles, RenderOfAnImportedFilePlaysItsOwnNotes) {
-  const std::vector<fs::path> files = Files();
-  if (files.empty()) GTEST_SKIP() << "MIDI files from Debian packages could not be downloaded";
-  ASSERT_TRUE(fs::exists("/usr/bin/python3")) << "Debian's python3 is missing (scripts/deps.sh)";
-  const fs::path out_dir = kBuild / "smf-rendered";
-  fs::create_directories(out_dir);
-  std::string pairs;
-  for (const fs::path& f : files) {
-    SCOPED_TRACE(f.filename().string());
-    SmfSummary summary;
-    std::string error;
-    ASSERT_EQ(ImportMidiFile(f.c_str(), &summary, &error), 1) << error;
+  ImportEachAndCompare("smf-rendered", " --notes", [](const fs::path& out) {
     RenderOptions options;
     options.midi_clock_out = false;
     RenderResult result;
     ASSERT_TRUE(RenderSong(options, &result));
     const std::vector<uint8_t> smf = RenderSmf(result);
-    const fs::path out = out_dir / f.filename();
     std::FILE* w = std::fopen(out.c_str(), "wb");
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(std::fwrite(smf.data(), 1, smf.size(), w), smf.size());
     std::fclose(w);
-    pairs += " '" + f.string() + "' '" + out.string() + "'";
-  }
-  ExpectIndependentMatch(" --notes", pairs, files.size());
+  });
 }
 
 }  // namespace
