@@ -15,6 +15,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
+#include "song/track.h"
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
@@ -245,6 +246,18 @@ void MergeCommand() {
 }
 
 void ExtractCommand() {
+  // The selected tracks (and the current one) are what is written; when they
+  // hold neither events nor names there is nothing to extract.
+  bool any = false;
+  for (int t = 0; t < TRACK_COUNT && !any; ++t) {
+    const Track& tr = tracks[static_cast<size_t>(t)];
+    const bool chosen = t == current_track || (tr.flags & TRACK_SELECTED);
+    any = chosen && (tr.stream.count > 0 || tr.name || tr.name2);
+  }
+  if (!any) {
+    ShowError("Nothing to extract", "The selected tracks are empty");
+    return;
+  }
   // Starts without a name, so that Enter alone cannot write the part over
   // the song's own file.
   std::string path = work_file_name.empty() ? "" : SplitPath(work_file_name).dir;

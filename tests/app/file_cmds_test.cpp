@@ -399,6 +399,15 @@ TEST_F(FileCommandsTest, ExtractWritesTheSelectedTracksOnly) {
   Answer("WHOLE\r");
   ExtractCommand();
   EXPECT_TRUE(work_changed);
+
+  // Empty tracks: nothing is asked and nothing written.
+  SetTrackSelected(4, false);
+  current_track = 7;
+  seen.clear();
+  Answer(" ");
+  ExtractCommand();
+  EXPECT_NE(seen.find("Nothing to extract"), std::string::npos);
+  EXPECT_FALSE(DosExists(disk.Path("EMPTY.WRK").c_str()));
 }
 
 TEST_F(FileCommandsTest, DriveChangesTheDirectoryAndRefusesOneThatIsNotThere) {
