@@ -9,12 +9,13 @@
 #include "files/smf_import.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
+#include "song/track.h"
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
@@ -31,11 +32,17 @@ namespace quav {
 
 std::string work_file_name;
 
-namespace {
-
 void LoadMenuCommand() { LoadCommand(nullptr); }
 void SaveMenuCommand() { SaveCommand(); }
 void SaveAsMenuCommand() { SaveAsCommand(); }
+
+// The periodic auto-save writes where Save does; a song without a name has
+// nowhere to go and is left alone.
+void AutoSave() {
+  if (!work_file_name.empty()) SaveCommand();
+}
+
+namespace {
 
 int SaveToName(const std::string& name) {
   if (!CheckDiskSpace(name.c_str())) return 0;
@@ -47,12 +54,6 @@ int SaveToName(const std::string& name) {
   }
   RefreshStatus(STATUS_FILE);  // the save cleared work_changed
   return 1;
-}
-
-// The periodic auto-save writes where Save does; a song without a name has
-// nowhere to go and is left alone.
-void AutoSave() {
-  if (!work_file_name.empty()) SaveCommand();
 }
 
 // After a load or an import replaced the song: the view, the markers and the
@@ -78,6 +79,12 @@ int ImportMidiForLoad(const std::string& previous) {
     parsed = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
     if (parsed != SMF_OK) error = SmfResultText(parsed);
   }
+  size_t events = 0;
+  for (const SmfTrack& t : song.tracks) events += t.events.size();
+  if (parsed == SMF_OK && events == 0) {
+    parsed = SMF_NOT_MIDI;
+    error = "It holds no events";
+  }
   if (parsed != SMF_OK) {
     // Refused before anything was touched: the old song and its name stay.
     work_file_name = previous;
@@ -87,7 +94,10 @@ int ImportMidiForLoad(const std::string& previous) {
   }
   work_file_name.clear();
   if (!InstallSmfSong(song, &error)) {
-    // Out of memory while installing: the song is empty, as after New.
+    // Out of memory while installing: the song is empty, as after New, and
+    // nothing of it is worth saving.
+    work_changed = false;
+    ShowLoadedSong();
     ShowError(error.c_str(), "Cannot load MIDI file");
     return 0;
   }
@@ -236,6 +246,18 @@ void MergeCommand() {
 }
 
 void ExtractCommand() {
+  // The selected tracks (and the current one) are what is written; when they
+  // hold neither events nor names there is nothing to extract.
+  bool any = false;
+  for (int t = 0; t < TRACK_COUNT && !any; ++t) {
+    const Track& tr = tracks[static_cast<size_t>(t)];
+    const bool chosen = t == current_track || (tr.flags & TRACK_SELECTED);
+    any = chosen && (tr.stream.count > 0 || tr.name || tr.name2);
+  }
+  if (!any) {
+    ShowError("Nothing to extract", "The selected tracks are empty");
+    return;
+  }
   // Starts without a name, so that Enter alone cannot write the part over
   // the song's own file.
   std::string path = work_file_name.empty() ? "" : SplitPath(work_file_name).dir;
@@ -325,31 +347,6 @@ int ChangeToDefaultDirectory(const char* setting) {
     return 0;
   }
   return 1;
-}
-
-void InstallFileCommands() {
-  SetMenuHandler(MENU_FILE, FILE_NEW, NewCommand);
-  SetMenuHandler(MENU_FILE, FILE_LOAD, LoadMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_SAVE, SaveMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_SAVE_AS, SaveAsMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_MERGE, MergeCommand);
-  SetMenuHandler(MENU_FILE, FILE_EXTRACT, ExtractCommand);
-  SetMenuHandler(MENU_FILE, FILE_DRIVE, DriveCommand);
-  SetMenuHandler(MENU_FILE, FILE_RENAME, RenameCommand);
-  SetMenuHandler(MENU_FILE, FILE_ERASE, EraseCommand);
-  SetMenuHandler(MENU_FILE, FILE_QUIT, QuitCommand);
-  SetWorkFileNameQuery([] { return work_file_name.c_str(); });
-  file_hooks.please_wait = ShowPleaseWait;
-  file_hooks.refresh_view = RefreshView;
-  file_hooks.update_screen = [] { RedrawScreen(); };
-  AutoSaveHooks autosave{};
-  autosave.recording = [] {
-    const CommandLoopHooks& h = GetCommandLoopHooks();
-    return h.recording && h.recording();
-  };
-  autosave.work_changed = [] { return work_changed; };
-  autosave.save = AutoSave;
-  SetAutoSaveHooks(autosave);
 }
 
 }  // namespace quav
