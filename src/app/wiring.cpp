@@ -26,6 +26,7 @@
 #include "ui/pulldown.h"
 #include "ui/punch_dialog.h"
 #include "views/cmd_loop.h"
+#include "views/eventview.h"
 #include "views/notename.h"
 #include "views/status.h"
 #include "views/trackview.h"
@@ -149,6 +150,7 @@ void WireProgram() {
 
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
+  SetViewOps(VIEW_EVENTS, EventViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
   for (const MenuEntry& e : MENU_COMMANDS) SetMenuHandler(e.menu, e.item, e.handler);
@@ -177,6 +179,7 @@ void UnwireProgram() {
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);
+  SetEventBankSender(nullptr);
   ResetMenuBar();
 }
 

@@ -6,7 +6,7 @@
 
 #include "midi/mpu.h"
 #include "midi/playback.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/term/keycodes.h"
 #include "screen/keyboard.h"
@@ -34,10 +34,7 @@ constexpr int END_KEYS[] = {KEY_ENTER, 0};
 constexpr int CHANNEL_ENTRY_COL = 24;
 constexpr int FOLLOW_WAIT_MS = 10;
 
-bool Busy() {
-  const CommandLoopHooks& h = GetCommandLoopHooks();
-  return (h.playing && h.playing()) || (h.recording && h.recording());
-}
+bool Busy() { return playing || recording; }
 
 const ColorSet& Colors() { return screen_colors[COLORS_VIEW]; }
 
@@ -262,6 +259,7 @@ void MidiSend(std::initializer_list<uint8_t> bytes) { MpuCommand(MPU_WANT_TO_SEN
 }  // namespace
 
 void SetEventBankSender(void (*send_bank)(int)) { bank_sender = send_bank; }
+bool EventBankSenderInstalled() { return bank_sender != nullptr; }
 
 void DrawEventRow(int row, const EventRowRef& ref, bool current) {
   Window* w = ViewWindow();
@@ -400,7 +398,7 @@ void RefreshEventView() {
 
 void RefreshEventViewForNow() { RefreshEventView(); }
 
-void InstallEventView() {
+ViewOps EventViewOps() {
   ViewOps ops{};
   ops.open = OpenEventView;
   ops.close = CloseEventView;
@@ -408,7 +406,7 @@ void InstallEventView() {
   ops.redraw = RedrawEventView;
   ops.refresh = RefreshEventView;
   ops.refresh_for_now = RefreshEventViewForNow;
-  SetViewOps(VIEW_EVENTS, ops);
+  return ops;
 }
 
 }  // namespace quav

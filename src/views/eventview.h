@@ -8,9 +8,10 @@
 // to Now: moving it sets Now, and moving Now elsewhere re-positions the
 // list; while the song plays or records the list follows Now by itself and
 // every input goes back to the command loop. It supplies the six view
-// operations to the command loop (InstallEventView). Foreground only.
+// operations to the command loop (EventViewOps). Foreground only.
 #pragma once
 
+#include "views/cmd_loop.h"
 #include "views/event_cells.h"
 
 namespace quav {
@@ -23,8 +24,8 @@ void RedrawEventView();
 void RefreshEventView();         // rebuild the track list, seek to Now, redraw
 void RefreshEventViewForNow();   // the same
 
-// Registers the operations as VIEW_EVENTS with the command loop.
-void InstallEventView();
+// The six operations, for SetViewOps(VIEW_EVENTS, ...).
+ViewOps EventViewOps();
 
 // Draws one window row for what ref names, as the current row or not.
 void DrawEventRow(int row, const EventRowRef& ref, bool current);
@@ -41,5 +42,6 @@ void AuditionEvent();
 // The librarian sends one bank (0-63) for auditioning a SysEx event; until
 // it is installed such an audition beeps. Null removes it.
 void SetEventBankSender(void (*send_bank)(int bank));
+bool EventBankSenderInstalled();
 
 }  // namespace quav

@@ -26,6 +26,7 @@
 #include "ui/markcmd.h"
 #include "ui/pulldown.h"
 #include "views/cmd_loop.h"
+#include "views/eventview.h"
 #include "views/notename.h"
 #include "views/status.h"
 #include "views/trackview.h"
@@ -74,7 +75,7 @@ const std::set<std::string> PENDING_COMMANDS = {
 // screen, the event filter and help window.
 const std::set<int> PENDING_STEPS = {4, 11, 21};
 // Views still to come.
-const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
+const std::set<int> PENDING_VIEWS = {VIEW_MEASURES, VIEW_NOTES};
 
 class WiringTest : public ::testing::Test {
  protected:
@@ -127,6 +128,7 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
+  EXPECT_FALSE(EventBankSenderInstalled()) << "the librarian is still to come";
   // Help is still to come: F1 in the waits and in the command loop.
   EXPECT_EQ(InstalledHelpHook(), nullptr);
   EXPECT_EQ(GetCommandLoopHooks().show_help, nullptr);

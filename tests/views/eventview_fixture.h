@@ -1,6 +1,6 @@
 // The Event view in the shared view window on the fake terminal, over a
 // fresh track table with a 4/4 meter map at tempo 100, musical time shown,
-// nothing playing.
+// nothing playing (tests set `playing` to run the song).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
+#include "midi/playback.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
@@ -51,7 +52,9 @@ class EventViewTest : public ScreenTest {
     ResetScreenColors();
     ASSERT_EQ(CreateErrorWindow(), 1);
     ASSERT_EQ(CreateMessageWindow(), 1);
-    InstallErrorReporting();
+    SetInternalErrorHook(ShowInternalError);
+    SetErrorBoxHook(ShowError);
+    SetFatalErrorHook(ShowFatalError);
     ASSERT_EQ(CreateViewWindows(), 1);
     ASSERT_EQ(InitTrackTable(), 1);
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
@@ -61,17 +64,14 @@ class EventViewTest : public ScreenTest {
     ResetFromThru();
     ResetEventView();
     current_track = 0;
-    fake_playing = false;
-    CommandLoopHooks hooks{};
-    hooks.playing = [] { return fake_playing; };
-    SetCommandLoopHooks(hooks);
+    playing = false;
     SetPitchNaming(PitchNaming{NoteName, ParseNoteName});
     topics_before = HelpTopicDepth();
   }
   void TearDown() override {
     EXPECT_EQ(HelpTopicDepth(), topics_before);
     CloseEventView();
-    SetCommandLoopHooks(CommandLoopHooks{});
+    playing = false;
     SetEventBankSender(nullptr);
     SetPitchNaming(PitchNaming{});
     EnablePeriodicJobs(false);
@@ -126,7 +126,6 @@ class EventViewTest : public ScreenTest {
   uint8_t ViewAttr(int r, int c) const { return term.Attr(VIEW_WINDOW_TOP + r, VIEW_WINDOW_LEFT + c); }
   static uint8_t Attr(uint8_t fg, uint8_t bg) { return static_cast<uint8_t>(bg << 4 | fg); }
 
-  static inline bool fake_playing = false;
   int topics_before = 0;
 };
 

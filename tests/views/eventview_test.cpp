@@ -165,7 +165,7 @@ TEST_F(EventViewTest, DotWithNothingDeletedBeepsAndChangesNothing) {
 
 TEST_F(EventViewTest, NowMovedFromOutsideRepositionsTheList) {
   for (uint32_t i = 0; i < 10; ++i) Fill(0, {MakeEvent(i * 120, 0xC0, static_cast<uint8_t>(i))});
-  InstallEventView();
+  SetViewOps(VIEW_EVENTS, EventViewOps());
   SetViewForNowHook(RefreshViewForNow);
   current_view = VIEW_EVENTS;
   ASSERT_EQ(OpenView(), 1);
@@ -188,7 +188,7 @@ TEST_F(EventViewTest, WhilePlayingTheListFollowsNowAndInputGoesBack) {
   for (uint32_t i = 0; i < 40; ++i) Fill(0, {MakeEvent(i * 60, 0xD0, static_cast<uint8_t>(i))});
   ASSERT_TRUE(OpenEventView());
   event_view.cursor_row = 5;
-  fake_playing = true;
+  playing = true;
   now = 1440;  // far ahead: jump, the cursor on the top row
   term.Type(DOWN, 50);
   EXPECT_EQ(RunEventView(), KEY_DOWN) << "no key is the view's while the song runs";
