@@ -29,6 +29,10 @@ namespace {
 
 ScrollBar bar{};  // trough null while the view is closed
 void (*bank_sender)(int) = nullptr;
+// A refresh that arrives while a field is being typed waits for the entry
+// to end, so that the value is stored into the event it was typed for.
+bool editing = false;
+bool refresh_pending = false;
 
 constexpr int END_KEYS[] = {KEY_ENTER, 0};
 constexpr int CHANNEL_ENTRY_COL = 24;
@@ -291,20 +295,18 @@ void DrawEventRow(int row, const EventRowRef& ref, bool current) {
 }
 
 void EditEventCell(int key) {
-  switch (StepEventCell(key)) {
-    case EC_REFUSED:
-      Beep();
-      return;
-    case EC_ENTRY:
-      EnterField();
-      break;
-    case EC_NOTHING:
-      return;
-    default:
-      break;
+  editing = true;
+  const EventCellResult r = StepEventCell(key);
+  if (r == EC_ENTRY) EnterField();
+  editing = false;
+  if (r == EC_REFUSED) Beep();
+  if (refresh_pending) {
+    refresh_pending = false;
+    RefreshEventView();
+  } else if (r != EC_NOTHING && r != EC_REFUSED) {
+    // A moved event re-positions the list; redrawing every row covers both.
+    RedrawAll();
   }
-  // A moved event re-positions the list; redrawing every row covers both.
-  RedrawAll();
 }
 
 void AuditionEvent() {
@@ -390,6 +392,10 @@ int RunEventView() {
 void RedrawEventView() { DrawAllRows(); }
 
 void RefreshEventView() {
+  if (editing) {
+    refresh_pending = true;
+    return;
+  }
   if (!ViewWindow()) return;
   BuildViewTracks();
   SeekEventTime(now);

@@ -22,6 +22,7 @@ void CloseEventView();
 int RunEventView();
 void RedrawEventView();
 void RefreshEventView();         // rebuild the track list, seek to Now, redraw
+                                 // (after the entry when a field is being typed)
 void RefreshEventViewForNow();   // the same
 
 // The six operations, for SetViewOps(VIEW_EVENTS, ...).

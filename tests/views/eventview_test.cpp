@@ -202,6 +202,47 @@ TEST_F(EventViewTest, WhilePlayingTheListFollowsNowAndInputGoesBack) {
   EXPECT_EQ(ViewRow(3).substr(28, 20), "    4:02:060  ChnAft");
 }
 
+TEST_F(EventViewTest, AClickPicksRowAndFieldAndDraggingStepsTheValue) {
+  for (uint8_t i = 0; i < 4; ++i) Fill(0, {MakeEvent(i * 120u, 0xB0, 7, static_cast<uint8_t>(50 + i))});
+  ASSERT_TRUE(OpenEventView());
+  // Press on row 2's second value, drag up two rows, release.
+  term.Mouse(0, VIEW_WINDOW_LEFT + 55, VIEW_WINDOW_TOP + 2, true);
+  term.Type("\x1b[<32;57;4M", 400);  // motion one row up with the button held
+  term.Type("\x1b[<32;57;3M", 20);
+  term.Type("\x1b[<0;57;3m", 20);
+  term.Type("q", 50);
+  EXPECT_EQ(RunEventView(), 'q');
+  EXPECT_EQ(event_view.cursor_row, 2);
+  EXPECT_EQ(event_view.cursor_column, EF_VALUE2);
+  EXPECT_EQ(now, 240u) << "Now follows the click";
+  EXPECT_EQ(At(0, 2).data2, 54) << "each row dragged up is one \"+\"";
+  // Left of the track column a click does nothing.
+  term.Mouse(0, VIEW_WINDOW_LEFT + 5, VIEW_WINDOW_TOP + 0, true);
+  term.Mouse(0, VIEW_WINDOW_LEFT + 5, VIEW_WINDOW_TOP + 0, false);
+  term.Type("q", 400);
+  EXPECT_EQ(RunEventView(), 'q');
+  EXPECT_EQ(event_view.cursor_row, 2);
+}
+
+TEST_F(EventViewTest, ReopeningKeepsCursorFieldAndTheDeletedEvent) {
+  for (uint8_t i = 0; i < 6; ++i) Fill(0, {MakeEvent(i * 120u, 0xC0, i)});
+  Fill(1, {MakeEvent(60, 0xC0, 99)});
+  ASSERT_TRUE(OpenEventView());
+  Run(std::string(DOWN) + DOWN + RIGHT + DEL);
+  CloseEventView();
+  SetTrackSelected(1, true);  // a selection made meanwhile in the Track view
+  ASSERT_TRUE(OpenEventView());
+  EXPECT_EQ(event_view.cursor_row, 2);
+  EXPECT_EQ(event_view.cursor_column, EF_CHANNEL);
+  // At Now (240, where the deleted event stood) on window row 2.
+  EXPECT_EQ(ViewRows(3),
+            "                     2   1      1:01:060  Patch    99                        \n"
+            "                     1   1      1:02:000  Patch     1                        \n"
+            "                     1   1      1:04:000  Patch     3                        \n");
+  Run(".");
+  EXPECT_EQ(Count(0), 6) << "the deleted event comes back after reopening";
+}
+
 class EventAudition : public EventViewTest {
  protected:
   void SetUp() override {
