@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/file_hooks.h"
+#include "files/smf_write.h"
 #include "files/smf_import.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
@@ -216,9 +217,29 @@ int SaveCommand() {
   return SaveToName(work_file_name);
 }
 
+namespace {
+
+// A MIDI file name exports the song; it keeps its work-file name and mark.
+int ExportToMidiName(const std::string& name) {
+  if (!CheckDiskSpace(name.c_str())) return 0;
+  ShowPleaseWait();
+  std::string error;
+  const int ok = ExportMidiFile(name.c_str(), SmfExportOptions{}, &error);
+  RedrawScreen();
+  if (!ok) {
+    ShowError("Cannot save MIDI file", error.c_str());
+    return 0;
+  }
+  ShowMessage("MIDI file written: %s", Tail(name, 50).c_str());
+  return 1;
+}
+
+}  // namespace
+
 int SaveAsCommand() {
   std::string name = work_file_name;
   if (!AskSaveFileName(&name)) return 0;
+  if (IsMidiFileName(name.c_str())) return ExportToMidiName(name);
   // The song takes the new name only once it is saved under it.
   if (!SaveToName(name)) return 0;
   work_file_name = name;

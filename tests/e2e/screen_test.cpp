@@ -85,6 +85,23 @@ TEST(Terminal, StopRestoresAndContinueRepaints) {
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 
+TEST(Terminal, CtrlCEndsTheProgramOnlyWithOptionC) {
+  {
+    TmuxSession t(Command("-M"));
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+    t.SendKeys("C-c");
+    usleep(500000);
+    EXPECT_EQ(t.Screen().find("EXITED="), std::string::npos) << "without C, Ctrl-C is a key\n" << t.Screen();
+  }
+  TmuxSession t(Command("-MC"));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+  t.SendKeys("C-c");
+  ASSERT_TRUE(t.WaitFor("EXITED=130", 15000)) << "ended as by an interrupt\n" << t.Screen();
+  EXPECT_NE(t.Screen().find("\nicanon"), std::string::npos) << "the terminal is restored\n" << t.Screen();
+}
+
 TEST(Terminal, TooSmallTerminalGetsAMessageThenTheScreen) {
   TmuxSession t(Command("-M"), 60, 20);
   ASSERT_TRUE(t.started());
