@@ -44,15 +44,6 @@ const ColorSet& Colors() { return screen_colors[COLORS_VIEW]; }
 
 bool InRegion(uint32_t t) { return t >= from_time && t <= thru_time; }
 
-void DrawHeader() {
-  Window* h = ViewHeaderWindow();
-  if (!h) return;
-  const ColorSet& c = Colors();
-  SetColors(h, c.fg, c.bg);
-  ClearWindow(h);
-  WindowPrintfAt(h, 0, 0, "%s", EVENT_VIEW_HEADER);
-}
-
 void ClearRow(Window* w, int row) {
   const ColorSet& c = Colors();
   SetColors(w, c.fg, c.bg);
@@ -186,8 +177,6 @@ bool BarClick() {
   }
 }
 
-int PointerRow() { return MouseRowIn(RootWindow(), 1); }
-
 // A left press in the window at (row, col).
 void LeftClick(int row, int col) {
   const bool twice = MouseDoubleClick(0);
@@ -200,14 +189,7 @@ void LeftClick(int row, int col) {
     EditEventCell(KEY_ENTER);
     return;
   }
-  // Dragging up steps the value up, down steps it down.
-  int last = PointerRow();
-  while (MouseButtonDown(0)) {
-    const int here = PointerRow();
-    if (here >= 0 && last >= 0 && here != last) EditEventCell(here < last ? '+' : '-');
-    if (here >= 0) last = here;
-    PumpInput(FOLLOW_WAIT_MS);
-  }
+  DragStepsCell(EditEventCell);
 }
 
 bool Mouse() {
@@ -360,7 +342,7 @@ bool OpenEventView() {
   bar.page_step = EVENT_VIEW_PAGE;
   BuildViewTracks();
   SeekEventTime(now);
-  DrawHeader();
+  DrawViewHeader(EVENT_VIEW_HEADER);
   RedrawAll();
   if (Window* h = ViewHeaderWindow()) RefreshWindow(h);
   return true;
