@@ -138,8 +138,7 @@ constexpr unsigned EV_DRAW_ROWS = 0x02;     // the old row (old) and the current
 constexpr unsigned EV_SCROLL_DOWN = 0x04;   // contents one row down, current on row 0
 constexpr unsigned EV_SCROLL_UP = 0x08;     // contents one row up, current on row 15
 constexpr unsigned EV_DRAW_ALL = 0x10;      // every row
-constexpr unsigned EV_SET_BAR = 0x20;       // scroll position = ordinal
-constexpr unsigned EV_SET_RANGE = 0x40;     // scroll range = listed events
+constexpr unsigned EV_SET_BAR = 0x20;       // scroll range and position
 
 struct EventViewChange {
   unsigned draw = 0;

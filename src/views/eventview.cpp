@@ -78,7 +78,7 @@ void Flush() {
 void Show(const EventViewChange& ch) {
   Window* w = ViewWindow();
   if (!w || !ch.draw) return;
-  if (ch.draw & (EV_SET_BAR | EV_SET_RANGE)) SetBar();
+  if (ch.draw & EV_SET_BAR) SetBar();
   const int row = event_view.cursor_row;
   if (ch.draw & EV_DRAW_ALL) {
     DrawAllRows();

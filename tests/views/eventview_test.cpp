@@ -74,6 +74,10 @@ TEST_F(EventViewTest, ArrowsWalkTheListScrollingAtTheEdgesAndMoveNow) {
   EXPECT_EQ(now, 480u);
   EXPECT_EQ(ViewRow(0).substr(28, 30), "    1:01:030  Note    F 3  64 ");
   EXPECT_EQ(ViewRow(15).substr(28, 30), "    2:01:000  Note    G#4  64 ");
+  EXPECT_EQ(Shown(VIEW_WINDOW_TOP, VIEW_WINDOW_LEFT + 77, 1) + Shown(VIEW_WINDOW_TOP + 14, VIEW_WINDOW_LEFT + 77, 1) +
+                Shown(VIEW_WINDOW_TOP + 15, VIEW_WINDOW_LEFT + 77, 1),
+            "\u25b2\u2591\u25bc")
+      << "scrolling the rows leaves the scroll bar where it is";
   Run(std::string(DOWN) + DOWN + DOWN + DOWN + DOWN);
   EXPECT_EQ(ViewRow(14).substr(28, 30), "    2:01:090  Note    B 4  64 ");
   EXPECT_EQ(ViewRow(15).substr(28, 20), "    2:01:090  EndAll") << "EndAll at the song end";
