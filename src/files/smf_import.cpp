@@ -4,6 +4,7 @@
 
 #include "files/smf_song.h"
 #include "platform/dosfs.h"
+#include "song/comments.h"
 #include "song/ownstring.h"
 #include "song/stream.h"
 #include "song/track.h"
@@ -64,6 +65,9 @@ int InstallSmfSong(const SmfSong& song, std::string* error) {
     }
     std::memcpy(ev, from.events.data(), from.events.size() * sizeof(Event));
     to.flags = static_cast<uint8_t>(to.flags & ~TRACK_MUTED);
+  }
+  if (ok && !song.comments.empty()) {
+    ok = SetCommentsText(song.comments.data(), static_cast<uint32_t>(song.comments.size())) == 1;
   }
   if (!ok) {
     ResetSong();
