@@ -1,7 +1,7 @@
 #include "edit/undo_cmd.h"
 
 #include "edit/edit_view.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
 #include "song/track.h"
