@@ -85,12 +85,8 @@ uint8_t MapKey(uint8_t key, int range) {
 }  // namespace
 
 void ResetEventFilter(EventFilter& f) {
-  for (int i = 0; i < FILTER_RANGE_COUNT; ++i) f.ranges[i] = RangeSpec{0, 127, 0};
   f.kinds = 0xFF;
-  for (int i = 0; i < FILTER_RANGE_COUNT; ++i) {
-    f.ranges[i].min = DEFAULTS[i].min;
-    f.ranges[i].max = DEFAULTS[i].max;
-  }
+  for (int i = 0; i < FILTER_RANGE_COUNT; ++i) f.ranges[i] = RangeSpec{DEFAULTS[i].min, DEFAULTS[i].max, 0};
 }
 
 void InitSearch() {
