@@ -11,6 +11,7 @@ EditViewHooks hooks{nullptr, nullptr};
 }  // namespace
 
 void SetEditViewHooks(const EditViewHooks& h) { hooks = h; }
+EditViewHooks InstalledEditViewHooks() { return hooks; }
 
 void RefreshEditedView() {
   if (hooks.refresh_view) hooks.refresh_view();

@@ -16,6 +16,7 @@ struct EditViewHooks {
 };
 // Null members do nothing.
 void SetEditViewHooks(const EditViewHooks& hooks);
+EditViewHooks InstalledEditViewHooks();
 
 void RefreshEditedView();
 void RefreshEditedViewForNow();

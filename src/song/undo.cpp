@@ -78,6 +78,7 @@ void UndoCut() {
 }  // namespace
 
 void SetUndoMenuTextHook(UndoMenuTextHook hook) { menu_text_hook = hook; }
+UndoMenuTextHook InstalledUndoMenuTextHook() { return menu_text_hook; }
 
 void InitUndo() { Forget(); }
 

@@ -55,6 +55,7 @@ extern UndoCutRecord undo_cut;
 // empty name. Until it is installed names go nowhere; nullptr removes it.
 using UndoMenuTextHook = void (*)(const char* name);
 void SetUndoMenuTextHook(UndoMenuTextHook hook);
+UndoMenuTextHook InstalledUndoMenuTextHook();
 
 // Start-up (and a session that forgets an earlier heap): every copy empty
 // without freeing, no track marked, no name, UNDO_NONE.
