@@ -5,6 +5,7 @@
 #include "edit/edit_view.h"
 #include "edit/search.h"
 #include "edit/trackcmd.h"
+#include "edit/transform.h"
 #include "edit/undo_cmd.h"
 #include "files/file_hooks.h"
 #include "midi/liverec.h"
@@ -86,7 +87,14 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_GOTO, GOTO_SEARCH_AGAIN, SearchAgainCommand},
 
     {MENU_EDIT, EDIT_UNDO, UndoCommand},
+    {MENU_EDIT, EDIT_QUANTIZE, QuantizeCommand},
     {MENU_EDIT, EDIT_INTERPOLATE, InterpolateCommand},
+    {MENU_EDIT, EDIT_LENGTH, LengthCommand},
+    {MENU_EDIT, EDIT_SLIDE, SlideCommand},
+    {MENU_EDIT, EDIT_RETROGRADE, RetrogradeCommand},
+    {MENU_EDIT, EDIT_PITCH_TRANSPOSE, PitchTransposeCommand},
+    {MENU_EDIT, EDIT_VELOCITY_SCALE, VelocityScaleCommand},
+    {MENU_EDIT, EDIT_CONTROLLER_FILL, ControllerFillCommand},
 
     {MENU_TRACK, TRK_NAME, SetTrackNames},
     {MENU_TRACK, TRK_NAME2, SetTrackNames2},

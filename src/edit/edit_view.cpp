@@ -27,4 +27,10 @@ void FinishEdit(uint8_t status_bits) {
   RefreshStatus(static_cast<uint8_t>(STATUS_FILE | status_bits));
 }
 
+void FinishEditForNow() {
+  work_changed = true;
+  RefreshStatus(STATUS_FILE);
+  RefreshEditedViewForNow();
+}
+
 }  // namespace quav

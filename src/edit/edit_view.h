@@ -25,5 +25,7 @@ void RefreshEditedViewForNow();
 // work_changed set, the file name's mark and the status fields in
 // status_bits (STATUS_... of song/status_hook.h) redrawn.
 void FinishEdit(uint8_t status_bits);
+// The same for commands after which the view follows Now instead.
+void FinishEditForNow();
 
 }  // namespace quav

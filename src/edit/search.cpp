@@ -5,9 +5,7 @@
 
 #include "edit/edit_view.h"
 #include "edit/undo_cmd.h"
-#include "platform/progstate.h"
 #include "screen/window.h"
-#include "song/status_hook.h"
 #include "song/timeindex.h"
 #include "song/track.h"
 #include "song/values.h"
@@ -240,9 +238,7 @@ void InterpolateCommand() {
     }
   }
   chase_needed = true;
-  RefreshEditedViewForNow();
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
+  FinishEditForNow();
   RedrawScreen();
 }
 
