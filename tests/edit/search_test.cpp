@@ -1,7 +1,7 @@
 // The event filter (matching, ranges, mapping), Search and Search Again over
 // the selected tracks, Interpolate through its two dialogs, and Edit / Undo
 // with its too-big question, on small hand-made songs and the fake terminal.
-#include "ui/ui_fixture.h"
+#include "edit_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,45 +25,7 @@
 namespace quav {
 namespace {
 
-int view_refreshes = 0;
-
-class SearchTest : public UiTest {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_TRUE(CreateMeterMap(4, 2, false));
-    ASSERT_EQ(InitTrackTable(), 1);
-    InitClipboard();
-    InitUndo();
-    InitSearch();
-    SetEditViewHooks({[] { ++view_refreshes; }, [] { ++view_refreshes; }});
-    view_refreshes = 0;
-    work_changed = false;
-    current_track = 0;
-    now = 0;
-    from_time = 0;
-    thru_time = 0;
-  }
-  void TearDown() override {
-    ClearUndo();
-    FreeClipboard();
-    ClearTrackTable();
-    FreeMeterMap();
-    SetEditViewHooks({nullptr, nullptr});
-    InitSearch();
-    UiTest::TearDown();
-  }
-
-  static void Put(int t, std::initializer_list<Event> events) {
-    Stream& s = tracks[static_cast<size_t>(t)].stream;
-    for (const Event& e : events) ASSERT_EQ(InsertEvent(s, s.count, e), 1);
-  }
-  static const Event& At(int t, int i) { return StreamEvents(tracks[static_cast<size_t>(t)].stream)[i]; }
-};
-
-Event Note(uint32_t t, uint8_t key, uint8_t vel = 100, uint16_t dur = 60, uint8_t ch = 0) {
-  return MakeEvent(t, static_cast<uint8_t>(KIND_NOTE | ch), key, vel, dur);
-}
+using SearchTest = EditTest;
 
 TEST(EventFilterTest, RangesAcceptEitherOrderAndInvert) {
   struct Case {
