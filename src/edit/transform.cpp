@@ -24,16 +24,26 @@ constexpr int SCALE_STEP[12] = {2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 // k mod 12 in 0-11, also for a key pushed below 0 part-way.
 int PitchClass(int k) { return (k % 12 + 12) % 12; }
 
+bool InTimeOrder(const Stream& s) {
+  const Event* ev = StreamEvents(s);
+  for (uint16_t i = 1; i < s.count; ++i) {
+    if (ev[i].time() < ev[i - 1].time()) return false;
+  }
+  return true;
+}
+
 bool Passes(const Event& e, const TransformRegion& region, bool notes_only) {
   if (notes_only && EventKind(e) != KIND_NOTE) return false;
   return !region.use_filter || EventMatches(e, edit_filter);
 }
 
 // Calls change(event) for every event of the region that passes; change
-// gives true when it moved the event's time. Tracks with moved events are
-// re-sorted when resort(track, range) agrees. The count of passing events.
-template <typename Change, typename Resort>
-int ForEachPassing(const TransformRegion& region, bool notes_only, Change change, Resort resort) {
+// gives true when it moved the event's time. On a track with moved events
+// after_moves(track, range) runs and says whether the track may be out of
+// order; it is then re-sorted if it is (a stream still in order keeps its
+// ties as they were). The count of passing events.
+template <typename Change, typename AfterMoves>
+int ForEachPassing(const TransformRegion& region, bool notes_only, Change change, AfterMoves after_moves) {
   int passed = 0;
   for (int t = 0; t < TRACK_COUNT; ++t) {
     TrackRange r;
@@ -46,12 +56,12 @@ int ForEachPassing(const TransformRegion& region, bool notes_only, Change change
       if (change(e)) moved = true;
     }
     Stream& s = tracks[static_cast<size_t>(t)].stream;
-    if (moved && resort(s, r)) SortStream(s);
+    if (moved && after_moves(s, r) && !InTimeOrder(s)) SortStream(s);
   }
   return passed;
 }
 
-bool Always(const Stream&, const TrackRange&) { return true; }
+bool MayBeOutOfOrder(const Stream&, const TrackRange&) { return true; }
 
 }  // namespace
 
@@ -130,7 +140,7 @@ bool QuantizeRegion(const TransformRegion& region, uint32_t r, bool times, bool 
         changed = changed || e.time() != old_time || e.duration != old_duration;
         return e.time() != old_time;
       },
-      Always);
+      MayBeOutOfOrder);
   return changed;
 }
 
@@ -145,7 +155,7 @@ bool SlideRegion(const TransformRegion& region, int32_t delta) {
         moved = true;
         return true;
       },
-      Always);
+      MayBeOutOfOrder);
   return moved;
 }
 
@@ -156,7 +166,7 @@ bool ScaleVelocities(const TransformRegion& region, int start, int end) {
                e.data2 = ScaledVelocity(e.time(), region.from, region.thru, start, end);
                return false;
              },
-             Always) > 0;
+             MayBeOutOfOrder) > 0;
 }
 
 bool TransposeRegion(const TransformRegion& region, int amount, bool harmonic) {
@@ -167,7 +177,7 @@ bool TransposeRegion(const TransformRegion& region, int amount, bool harmonic) {
                e.data1 = TransposedKey(e.data1, amount, harmonic, tonic);
                return false;
              },
-             Always) > 0;
+             MayBeOutOfOrder) > 0;
 }
 
 bool LengthenRegion(const TransformRegion& region, int percent, bool times, bool durations) {
@@ -191,6 +201,12 @@ bool LengthenRegion(const TransformRegion& region, int percent, bool times, bool
 }
 
 bool RetrogradeRegion(const TransformRegion& region) {
+  // Without a filter every event of the region is mirrored, so the region
+  // reversed is in time order again.
+  const auto reverse = [&](Stream& s, const TrackRange& r) {
+    if (!region.use_filter) std::reverse(StreamEvents(s) + r.first, StreamEvents(s) + r.end);
+    return true;
+  };
   return ForEachPassing(
              region, false,
              [&](Event& e) {
@@ -199,7 +215,7 @@ bool RetrogradeRegion(const TransformRegion& region) {
                e.set_time(t);
                return moved;
              },
-             Always) > 0;
+             reverse) > 0;
 }
 
 bool FillControllers(int t, int number, int channel, int start, int end, uint32_t from, uint32_t thru) {
