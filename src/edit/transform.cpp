@@ -24,12 +24,26 @@ constexpr int SCALE_STEP[12] = {2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 // k mod 12 in 0-11, also for a key pushed below 0 part-way.
 int PitchClass(int k) { return (k % 12 + 12) % 12; }
 
-bool InTimeOrder(const Stream& s) {
-  const Event* ev = StreamEvents(s);
+// Puts a stream whose events moved back into time order. Transforms move
+// events a little (or the region as a block), so an insertion sort that
+// keeps ties in their order costs a pass over the stream; when the events
+// turn out to be far from order it hands over to SortStream.
+void RestoreTimeOrder(Stream& s) {
+  Event* ev = StreamEvents(s);
+  uint64_t budget = uint64_t{16} * s.count;
   for (uint16_t i = 1; i < s.count; ++i) {
-    if (ev[i].time() < ev[i - 1].time()) return false;
+    if (ev[i].time() >= ev[i - 1].time()) continue;
+    const Event e = ev[i];
+    uint16_t j = i;
+    for (; j > 0 && ev[j - 1].time() > e.time(); --j) ev[j] = ev[j - 1];
+    ev[j] = e;
+    const uint64_t moves = i - j;
+    if (moves > budget) {
+      SortStream(s);
+      return;
+    }
+    budget -= moves;
   }
-  return true;
 }
 
 bool Passes(const Event& e, const TransformRegion& region, bool notes_only) {
@@ -40,8 +54,7 @@ bool Passes(const Event& e, const TransformRegion& region, bool notes_only) {
 // Calls change(event) for every event of the region that passes; change
 // gives true when it moved the event's time. On a track with moved events
 // after_moves(track, range) runs and says whether the track may be out of
-// order; it is then re-sorted if it is (a stream still in order keeps its
-// ties as they were). The count of passing events.
+// order; its time order is then restored. The count of passing events.
 template <typename Change, typename AfterMoves>
 int ForEachPassing(const TransformRegion& region, bool notes_only, Change change, AfterMoves after_moves) {
   int passed = 0;
@@ -56,7 +69,7 @@ int ForEachPassing(const TransformRegion& region, bool notes_only, Change change
       if (change(e)) moved = true;
     }
     Stream& s = tracks[static_cast<size_t>(t)].stream;
-    if (moved && after_moves(s, r) && !InTimeOrder(s)) SortStream(s);
+    if (moved && after_moves(s, r)) RestoreTimeOrder(s);
   }
   return passed;
 }
@@ -65,19 +78,22 @@ bool MayBeOutOfOrder(const Stream&, const TrackRange&) { return true; }
 
 }  // namespace
 
+// Event times are 24 bits and resolutions at most 32767 ticks, so the
+// sums below stay well inside 32 bits.
 uint32_t QuantizedTime(uint32_t time, uint32_t r) {
-  const uint64_t lower = static_cast<uint64_t>(time) / r * r;
-  const uint64_t upper = lower + r;
-  return ClampTime(static_cast<int64_t>(time - lower >= upper - time ? upper : lower));
+  time &= TIME_MASK;
+  const uint32_t lower = time / r * r;
+  const uint32_t upper = lower + r;
+  return std::min(time - lower >= upper - time ? upper : lower, TIME_MASK);
 }
 
 uint16_t QuantizedDuration(uint16_t duration, uint32_t r) {
-  uint64_t d = r;
+  uint32_t d = r;
   if (duration >= r) {
-    const uint64_t m = duration / r * r;
+    const uint32_t m = duration / r * r;
     d = duration - m < m + r - duration ? m : m + r;
   }
-  return static_cast<uint16_t>(std::min<uint64_t>(d - 1, 0xFFFF));
+  return static_cast<uint16_t>(std::min<uint32_t>(d - 1, 0xFFFF));
 }
 
 int32_t SlideDelta(uint32_t from, int amount, bool by_measures) {
@@ -219,6 +235,10 @@ bool RetrogradeRegion(const TransformRegion& region) {
 }
 
 bool FillControllers(int t, int number, int channel, int start, int end, uint32_t from, uint32_t thru) {
+  number = std::clamp(number, 0, 127);
+  channel = std::clamp(channel, 0, 15);
+  start = std::clamp(start, 0, 127);
+  end = std::clamp(end, 0, 127);
   Stream& s = tracks[static_cast<size_t>(t)].stream;
   // Out with the region's events of this controller, on every channel.
   TrackRange r;
@@ -235,22 +255,24 @@ bool FillControllers(int t, int number, int channel, int start, int end, uint32_
       ResizeStream(s, kept);  // shrinking keeps the first events
     }
   }
-  // The new events, merged in after the events already at their times.
+  // The new events (at most 128, in time order), merged in from the back
+  // after the events already at their times.
   const int count = std::abs(end - start) + 1;
-  Stream fill;
-  Event* ev = AllocStream(fill, static_cast<uint16_t>(count));
-  if (!ev) return false;
+  Event fill[128];
   const int step = end >= start ? 1 : -1;
   for (int i = 0; i < count; ++i) {
     const int v = start + i * step;
     const int64_t at = start == end ? from
                                     : from + (static_cast<int64_t>(thru) - from) * (v - start) / (end - start);
-    ev[i] = MakeEvent(ClampTime(at), static_cast<uint8_t>(KIND_CONTROL | channel), static_cast<uint8_t>(number),
-                      static_cast<uint8_t>(v), 1);
+    fill[i] = MakeEvent(ClampTime(at), static_cast<uint8_t>(KIND_CONTROL | channel), static_cast<uint8_t>(number),
+                        static_cast<uint8_t>(v), 1);
   }
-  if (!MergeStreams(s, fill, true, s, true, 0)) {
-    FreeStream(fill);
-    return false;
+  const int old = s.count;
+  if (old + count > MAX_STREAM_EVENTS) return false;
+  Event* ev = old == 0 ? AllocStream(s, static_cast<uint16_t>(count)) : ResizeStream(s, static_cast<uint16_t>(old + count));
+  if (!ev) return false;
+  for (int k = old + count - 1, a = old - 1, b = count - 1; b >= 0; --k) {
+    ev[k] = a >= 0 && ev[a].time() > fill[b].time() ? ev[a--] : fill[b--];
   }
   return true;
 }

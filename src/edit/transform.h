@@ -27,7 +27,7 @@ void PitchTransposeCommand();
 void LengthCommand();
 void RetrogradeCommand();
 
-// Quantize: the nearest multiple of r (an exact half goes up).
+// Quantize: the nearest multiple of r (an exact half goes up); r is 1 to 32767.
 uint32_t QuantizedTime(uint32_t time, uint32_t r);
 // Quantize: at least r, else the nearer multiple of r (a half goes up), less 1.
 uint16_t QuantizedDuration(uint16_t duration, uint32_t r);
