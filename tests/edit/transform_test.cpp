@@ -207,6 +207,30 @@ TEST_F(TransformTest, ControllerFillRemovesAndRamps) {
   EXPECT_EQ(e[2].time(), 100u);
 }
 
+TEST_F(TransformTest, ControllerFillOutOfMemorySaysSoAndKeepsTheSong) {
+  // 20000 events (160 000 bytes) in this heap: neither an undo copy nor a
+  // larger block for the filled track fits.
+  Stream& s = tracks[0].stream;
+  Event* e = AllocStream(s, 20000);
+  ASSERT_NE(e, nullptr);
+  for (uint16_t i = 0; i < 20000; ++i) e[i] = Note(i, 60);
+  thru_time = 480;
+  struct Case {
+    const char* keys;
+    const char* second_line;
+  } cases[] = {{"\r", "Not enough memory"}, {"\t\t0\t127\r", "Incomplete fill"}};
+  for (const Case& c : cases) {
+    snapshots.clear();
+    term.Type(c.keys);
+    term.Type("y", 2000);   // go on without undo
+    term.Type("\r", 2000);  // the error box
+    ControllerFillCommand();
+    EXPECT_TRUE(AnyShown(c.second_line)) << c.keys;
+    EXPECT_EQ(tracks[0].stream.count, 20000) << "nothing half-inserted";
+    EXPECT_TRUE(work_changed);
+  }
+}
+
 // Every command, cancelled in its dialog: nothing changes, no undo copies.
 TEST_F(TransformTest, CancelChangesNothing) {
   void (*const commands[])() = {QuantizeCommand,       SlideCommand,  VelocityScaleCommand, ControllerFillCommand,
