@@ -8,6 +8,7 @@
 #include "song/ownstring.h"
 #include "song/stream.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/meter.h"
 #include "time/tempo.h"
 
@@ -20,6 +21,7 @@ constexpr const char* NO_MEMORY = "Not enough memory";
 // The empty song of File / New, after a failed install.
 void ResetSong() {
   ClearTrackTable();
+  ClearUndo();  // copies of the old song's tracks must never come back into this one
   SongClearSlots();
   SongSetKeySignature(0);
   CreateMeterMap(4, 2, false);
