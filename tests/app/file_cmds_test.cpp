@@ -4,6 +4,7 @@
 
 #include "app/file_cmds.h"
 #include "files/file_hooks.h"
+#include "files/release1_maker.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "midi/timer.h"
@@ -182,10 +183,63 @@ TEST_F(FileCommandsTest, LoadOfANonWorkFileKeepsSongAndName) {
   ASSERT_TRUE(disk.WriteFile("NOTES.TXT", "just some text\n"));
   SetString(&tracks[3].name, "Kept");
   work_file_name = disk.Path("MINE.WRK");
+  Answer(" ");
   EXPECT_EQ(LoadCommand(disk.Path("NOTES.TXT").c_str()), 0);
   EXPECT_STREQ(tracks[3].name, "Kept");
   EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
-  EXPECT_NE(term.Row(24).find("Not a Quaverly 2.0 file. . ."), std::string::npos);
+  // Said twice on one screen, on the message line and in the box; the line
+  // is cleared after.
+  bool both = false;
+  for (size_t at = 0, row = 0, start = 0; at < seen.size(); ++at) {
+    if (seen[at] != '\n' || ++row % FakeTerminal::ROWS) continue;
+    const std::string screen = seen.substr(start, at - start);
+    both = both || (screen.find("Not a Quaverly 2.0 file. . .") != std::string::npos &&
+                    screen.find("Not a Quaverly work file") != std::string::npos &&
+                    screen.find("Nothing loaded") != std::string::npos);
+    start = at + 1;
+  }
+  EXPECT_TRUE(both) << seen;
+  EXPECT_EQ(term.Row(24).find("Not a Quaverly"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, LoadOfAnOldFileTranslatesItAndSaveWritesTheCurrentFormat) {
+  test::Release1File old;
+  old.tracks[0].name = "Old piano";
+  old.events = {{0, 0, 0x90, 60, 100, 120}, {240, 0, 0x90, 62, 100, 120}};
+  ASSERT_TRUE(disk.WriteFile("OLD.WRK", old.Build()));
+  ASSERT_TRUE(disk.WriteFile("OLD.NOT", "Written in 1.1\n"));
+  InstallFileCommands();  // the message line for the translation's words
+  work_changed = true;
+  Answer("n");  // the save question
+  EXPECT_EQ(LoadCommand(disk.Path("OLD").c_str()), 1);
+  EXPECT_STREQ(tracks[0].name, "Old piano");
+  EXPECT_EQ(tracks[0].stream.count, 2);
+  EXPECT_EQ(song_end, 240u);
+  EXPECT_EQ(std::string(static_cast<const char*>(HandlePtr(comments.handle))), "Written in 1.1\n\n");
+  EXPECT_EQ(work_file_name, disk.Path("OLD.WRK"));
+  EXPECT_FALSE(work_changed);
+  EXPECT_NE(term.Row(24).find("Release 1.1 file loaded OK."), std::string::npos) << term.Row(24);
+
+  // Save writes a current work file under the same name.
+  EXPECT_EQ(SaveCommand(), 1);
+  EXPECT_EQ(ReadAll(disk.Path("OLD.WRK")).substr(0, 8), "QUAVERLY");
+  ResetSong();
+  ASSERT_TRUE(LoadWorkFile(disk.Path("OLD.WRK").c_str()).ok());
+  EXPECT_STREQ(tracks[0].name, "Old piano");
+}
+
+TEST_F(FileCommandsTest, LoadOfADamagedOldFileKeepsSongAndName) {
+  test::Release1File old;
+  old.events = {{0, 0, 0x90, 60, 100, 120}};
+  old.count = 2;
+  ASSERT_TRUE(disk.WriteFile("CUT.WRK", old.Build()));
+  SetString(&tracks[3].name, "Kept");
+  work_file_name = disk.Path("MINE.WRK");
+  Answer(" ");
+  EXPECT_EQ(LoadCommand(disk.Path("CUT.WRK").c_str()), 0);
+  EXPECT_NE(seen.find("Unexpected end-of-file"), std::string::npos);
+  EXPECT_STREQ(tracks[3].name, "Kept");
+  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
 }
 
 // Type 0, 120 ticks per quarter: middle C on channel 1 for one quarter note.

@@ -57,7 +57,7 @@ bool LoadSong(const char* path) {
     return true;
   }
   if (old.file.status == WRK_NOT_WORK_FILE) {
-    ToolError("%s: %s, nor a Release 1 work file or a MIDI file", path, LoadErrorReport(r).line1);
+    ToolError("%s: %s, not a Release 1 work file and not a MIDI file", path, LoadErrorReport(r).line1);
   } else {
     ReportFailure(path, Release1ErrorReport(old));
   }
