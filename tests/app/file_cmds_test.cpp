@@ -7,7 +7,7 @@
 #include "files/release1_maker.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "platform/dosfs.h"
@@ -208,7 +208,7 @@ TEST_F(FileCommandsTest, LoadOfAnOldFileTranslatesItAndSaveWritesTheCurrentForma
   old.events = {{0, 0, 0x90, 60, 100, 120}, {240, 0, 0x90, 62, 100, 120}};
   ASSERT_TRUE(disk.WriteFile("OLD.WRK", old.Build()));
   ASSERT_TRUE(disk.WriteFile("OLD.NOT", "Written in 1.1\n"));
-  InstallFileCommands();  // the message line for the translation's words
+  file_hooks.show_message = ShowMessageText;  // as the program wires it
   work_changed = true;
   Answer("n");  // the save question
   EXPECT_EQ(LoadCommand(disk.Path("OLD").c_str()), 1);
@@ -332,7 +332,7 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheChangedMark) {
 }
 
 TEST_F(FileCommandsTest, AutoSaveWritesTheNamedSongOnly) {
-  InstallFileCommands();
+  SetAutoSaveHooks({[] { return false; }, AutoSave});
   SetAutoSaveInterval(1);
   const std::string path = disk.Path("AUTO.WRK");
   work_changed = true;
