@@ -156,9 +156,9 @@ TEST_F(Release1Test, EveryFieldOfARelease11FileReachesTheSong) {
   // The header's tempo at 0 and the change on the playing track; the one on
   // the muted track is dropped.
   ASSERT_EQ(tempo_map.count, 2);
-  EXPECT_EQ(TempoEntries()[0].tempo, 90);
-  EXPECT_EQ(TempoEntries()[1].start, 480u);
-  EXPECT_EQ(TempoEntries()[1].tempo, 140);
+  EXPECT_EQ(int{TempoEntries()[0].tempo}, 90);
+  EXPECT_EQ(uint32_t{TempoEntries()[1].start}, 480u);
+  EXPECT_EQ(int{TempoEntries()[1].tempo}, 140);
   ASSERT_EQ(meter_map.count, 1);
   EXPECT_EQ(MeterEntries()[0].numerator, 3);
   EXPECT_EQ(MeterEntries()[0].denominator_log2, 3);
@@ -208,7 +208,7 @@ TEST_F(Release1Test, ARelease10FileIgnoresTheTransportBytes) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), std::vector<uint8_t>{0xEE, 0xF1}), 0);
   // Everything else is read as from 1.1, and the closing words are the same.
   EXPECT_EQ(key_signature, 7);
-  EXPECT_EQ(TempoEntries()[0].tempo, 90);
+  EXPECT_EQ(int{TempoEntries()[0].tempo}, 90);
   EXPECT_STREQ(tracks[0].name, "Piano");
   EXPECT_EQ(messages.back(), "Release 1.1 file loaded OK.");
 }
@@ -232,7 +232,7 @@ TEST_F(Release1Test, MeterAndTempoFromTheHeader) {
     f.numerator = c.numerator;
     f.denominator = c.denominator;
     ASSERT_TRUE(Load(f).file.ok());
-    EXPECT_EQ(TempoEntries()[0].tempo, c.want_tempo) << int{c.tempo};
+    EXPECT_EQ(int{TempoEntries()[0].tempo}, c.want_tempo) << int{c.tempo};
     EXPECT_EQ(MeterEntries()[0].numerator, c.want_numerator) << int{c.denominator};
     EXPECT_EQ(MeterEntries()[0].denominator_log2, c.want_log2) << int{c.denominator};
   }
