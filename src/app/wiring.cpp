@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/file_cmds.h"
+#include "app/shell.h"
 #include "app/song_setup.h"
 #include "edit/trackcmd.h"
 #include "files/file_hooks.h"
@@ -51,6 +52,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_FILE, FILE_DRIVE, DriveCommand},
     {MENU_FILE, FILE_RENAME, RenameCommand},
     {MENU_FILE, FILE_ERASE, EraseCommand},
+    {MENU_FILE, FILE_SHELL, ShellMenuCommand},
     {MENU_FILE, FILE_QUIT, QuitCommand},
 
     {MENU_REALTIME, RT_RECORD, RecordCommand},
