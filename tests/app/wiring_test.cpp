@@ -69,9 +69,9 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Settings/Auto-Save",
     "Settings/Switch box",
 };
-// Start-up steps of modules still to come: the macro file, the setup
-// screen, the event filter and help window.
-const std::set<int> PENDING_STEPS = {4, 11, 21};
+// Start-up steps of modules still to come: the macro file, the event
+// filter and help window.
+const std::set<int> PENDING_STEPS = {4, 21};
 // Views still to come.
 const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
 
