@@ -99,12 +99,13 @@ int ShellCommand() {
 
   HeapGiveBack();
   const ChildResult child = RunChildProgram(argv, {std::string(SHELL_HINT_VARIABLE) + "=" + SHELL_HINT});
-  HeapTakeBack();
 
+  // The screen first, so that a box about the heap shows on it.
   if (dev) {
     dev->ReturnToScreen();
     dev->TakeRepaintRequest();  // repainted here
   }
+  HeapTakeBack();
   DisplayRepaint();
   ShowMouse();
   ResumeSystemMpu();
