@@ -8,6 +8,7 @@
 #include "files/file_hooks.h"
 #include "files/release1.h"
 #include "files/smf_import.h"
+#include "files/smf_write.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "platform/timer.h"
@@ -16,6 +17,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
+#include "song/track.h"
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
@@ -79,6 +81,12 @@ int ImportMidiForLoad(const std::string& previous) {
     parsed = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
     if (parsed != SMF_OK) error = SmfResultText(parsed);
   }
+  size_t events = 0;
+  for (const SmfTrack& t : song.tracks) events += t.events.size();
+  if (parsed == SMF_OK && events == 0) {
+    parsed = SMF_NOT_MIDI;
+    error = "It holds no events";
+  }
   if (parsed != SMF_OK) {
     // Refused before anything was touched: the old song and its name stay.
     work_file_name = previous;
@@ -88,7 +96,10 @@ int ImportMidiForLoad(const std::string& previous) {
   }
   work_file_name.clear();
   if (!InstallSmfSong(song, &error)) {
-    // Out of memory while installing: the song is empty, as after New.
+    // Out of memory while installing: the song is empty, as after New, and
+    // nothing of it is worth saving.
+    work_changed = false;
+    ShowLoadedSong();
     ShowError(error.c_str(), "Cannot load MIDI file");
     return 0;
   }
@@ -226,9 +237,29 @@ int SaveCommand() {
   return SaveToName(work_file_name);
 }
 
+namespace {
+
+// A MIDI file name exports the song; it keeps its work-file name and mark.
+int ExportToMidiName(const std::string& name) {
+  if (!CheckDiskSpace(name.c_str())) return 0;
+  ShowPleaseWait();
+  std::string error;
+  const int ok = ExportMidiFile(name.c_str(), SmfExportOptions{}, &error);
+  RedrawScreen();
+  if (!ok) {
+    ShowError("Cannot save MIDI file", error.c_str());
+    return 0;
+  }
+  ShowMessage("MIDI file written: %s", Tail(name, 50).c_str());
+  return 1;
+}
+
+}  // namespace
+
 int SaveAsCommand() {
   std::string name = work_file_name;
   if (!AskSaveFileName(&name)) return 0;
+  if (IsMidiFileName(name.c_str())) return ExportToMidiName(name);
   // The song takes the new name only once it is saved under it.
   if (!SaveToName(name)) return 0;
   work_file_name = name;
@@ -256,6 +287,18 @@ void MergeCommand() {
 }
 
 void ExtractCommand() {
+  // The selected tracks (and the current one) are what is written; when they
+  // hold neither events nor names there is nothing to extract.
+  bool any = false;
+  for (int t = 0; t < TRACK_COUNT && !any; ++t) {
+    const Track& tr = tracks[static_cast<size_t>(t)];
+    const bool chosen = t == current_track || (tr.flags & TRACK_SELECTED);
+    any = chosen && (tr.stream.count > 0 || tr.name || tr.name2);
+  }
+  if (!any) {
+    ShowError("Nothing to extract", "The selected tracks are empty");
+    return;
+  }
   // Starts without a name, so that Enter alone cannot write the part over
   // the song's own file.
   std::string path = work_file_name.empty() ? "" : SplitPath(work_file_name).dir;

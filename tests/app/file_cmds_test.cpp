@@ -154,6 +154,23 @@ TEST_F(FileCommandsTest, SaveAsWritesUnderTheNewNameAndTakesIt) {
   EXPECT_STREQ(tracks[0].name, "Newer");
 }
 
+TEST_F(FileCommandsTest, SaveAsTakesALongNameWholeAndExportsAMidiName) {
+  SetString(&tracks[0].name, "Lead");
+  ASSERT_EQ(InsertEvent(tracks[0].stream, 0, MakeEvent(0, 0x90, 60, 100, 120)), 1);
+  work_changed = true;
+  Answer("\x15" "fastroute\r");
+  EXPECT_EQ(SaveAsCommand(), 1);
+  EXPECT_EQ(work_file_name, disk.Path("fastroute.WRK")) << "nine letters, all kept";
+  work_changed = true;
+  Answer("\x15" "fastroute.mid\r");
+  EXPECT_EQ(SaveAsCommand(), 1);
+  EXPECT_EQ(work_file_name, disk.Path("fastroute.WRK")) << "the song keeps its work-file name";
+  EXPECT_TRUE(work_changed) << "the work file is still behind";
+  const std::string mid = ReadAll(disk.Path("fastroute.mid"));
+  ASSERT_GE(mid.size(), 14u);
+  EXPECT_EQ(mid.substr(0, 4), "MThd");
+}
+
 TEST_F(FileCommandsTest, FailedSaveAsKeepsTheOldName) {
   work_file_name = disk.Path("NEW.WRK");
   Answer("\t\x15/no-such-dir\r");  // fits the 16-key type-ahead
@@ -273,15 +290,22 @@ TEST_F(FileCommandsTest, LoadOfAMidiFileImportsItUnnamedAndChanged) {
   EXPECT_NE(term.Row(24).find("MIDI file loaded"), std::string::npos);
 }
 
-TEST_F(FileCommandsTest, LoadOfADamagedMidiFileKeepsSongAndName) {
+TEST_F(FileCommandsTest, LoadOfADamagedOrEmptyMidiFileKeepsSongNameAndMark) {
+  const std::string empty("MThd\0\0\0\6\0\0\0\1\0\x78" "MTrk\0\0\0\4" "\0\xff\x2f\0", 14 + 8 + 4);
   ASSERT_TRUE(disk.WriteFile("CUT.MID", kMidiFile.substr(0, 10)));
-  SetString(&tracks[3].name, "Kept");
-  work_file_name = disk.Path("MINE.WRK");
-  Answer(" ");
-  EXPECT_EQ(LoadCommand(disk.Path("CUT.MID").c_str()), 0);
-  EXPECT_NE(seen.find("Cannot load MIDI file"), std::string::npos);
-  EXPECT_STREQ(tracks[3].name, "Kept");
-  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
+  ASSERT_TRUE(disk.WriteFile("EMPTY.MID", empty));
+  for (const char* name : {"CUT.MID", "EMPTY.MID"}) {
+    SetString(&tracks[3].name, "Kept");
+    work_file_name = disk.Path("MINE.WRK");
+    work_changed = false;
+    seen.clear();
+    Answer(" ");
+    EXPECT_EQ(LoadCommand(disk.Path(name).c_str()), 0) << name;
+    EXPECT_NE(seen.find("Cannot load MIDI file"), std::string::npos) << name;
+    EXPECT_STREQ(tracks[3].name, "Kept") << name;
+    EXPECT_EQ(work_file_name, disk.Path("MINE.WRK")) << name;
+    EXPECT_FALSE(work_changed) << name;
+  }
 }
 
 TEST_F(FileCommandsTest, LoadOfACutFileLeavesTheEmptySongWithoutName) {
@@ -452,6 +476,15 @@ TEST_F(FileCommandsTest, ExtractWritesTheSelectedTracksOnly) {
   Answer("WHOLE\r");
   ExtractCommand();
   EXPECT_TRUE(work_changed);
+
+  // Empty tracks: nothing is asked and nothing written.
+  SetTrackSelected(4, false);
+  current_track = 7;
+  seen.clear();
+  Answer(" ");
+  ExtractCommand();
+  EXPECT_NE(seen.find("Nothing to extract"), std::string::npos);
+  EXPECT_FALSE(DosExists(disk.Path("EMPTY.WRK").c_str()));
 }
 
 TEST_F(FileCommandsTest, DriveChangesTheDirectoryAndRefusesOneThatIsNotThere) {
