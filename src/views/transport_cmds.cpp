@@ -12,7 +12,6 @@
 #include "screen/window.h"
 #include "song/status_hook.h"
 #include "time/markers.h"
-#include "time/mpu_send.h"
 #include "ui/colors.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
@@ -38,11 +37,9 @@ bool TakeKey() {
 
 void ShowLine(const char* text) { ShowMessage("%s", text); }
 
-void SetClockSource(uint8_t source) {
-  realtime.clock_source = source;
-  MpuSend(ClockSourceCommand());
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
+void ChangeClockSource(uint8_t source) {
+  SetClockSource(source);
+  MarkSettingsChanged();
 }
 
 const DialogItem SHUTTLE_ITEMS[] = {
@@ -68,8 +65,7 @@ void AutoShuttleCommand() {
     shuttle_rewind_time = x;
     shuttle_stop_time = y;
     if (rewind) PrepareStandbyAtRewind();
-    work_changed = true;
-    RefreshStatus(STATUS_FILE);
+    MarkSettingsChanged();
   }
   RefreshStatus(STATUS_SHUTTLE);
 }
@@ -78,7 +74,7 @@ void ChaseModeCommand() {
   bool switched = false;
   if (realtime.clock_source != CLOCK_MIDI) {
     if (AskYesNo("Change the Source Clock to MIDI?", 1) != 1) return;
-    SetClockSource(CLOCK_MIDI);
+    ChangeClockSource(CLOCK_MIDI);
     switched = true;
   }
   constexpr int ROWS = 3, COLS = 40;
@@ -105,7 +101,7 @@ void ChaseModeCommand() {
     if (!StartPlayback(false)) break;
     show("*Playing*");
   }
-  if (switched) SetClockSource(CLOCK_INTERNAL);
+  if (switched) ChangeClockSource(CLOCK_INTERNAL);
   ShowMessage("%s", "");
   if (w) DeleteWindow(w);
   RedrawScreen();
