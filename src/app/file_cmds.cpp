@@ -49,10 +49,20 @@ int SaveToName(const std::string& name) {
   return 1;
 }
 
-// The periodic auto-save writes where Save does; a song without a name has
-// nowhere to go and is left alone.
+// The periodic auto-save writes where Save does (a new file renamed over
+// the old one, so a crash mid-save keeps the last good copy). A song without
+// a name has nowhere to go: it is left alone, and the message line says so
+// once until the song has a name.
+bool told_unnamed = false;
+
 void AutoSave() {
-  if (!work_file_name.empty()) SaveCommand();
+  if (work_file_name.empty()) {
+    if (!told_unnamed) ShowMessage("%s", "Auto-save skipped: the song has no name yet (File / Save As)");
+    told_unnamed = true;
+    return;
+  }
+  told_unnamed = false;
+  SaveToName(work_file_name);
 }
 
 // After a load or an import replaced the song: the view, the markers and the

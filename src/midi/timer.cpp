@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "midi/settings.h"
 #include "platform/term/termdev.h"
 #include "song/status_hook.h"
 
@@ -14,8 +15,8 @@ int g_bells = 0;
 
 PeriodicHook g_steps[JOB_STEP_COUNT] = {};
 AutoSaveHooks g_autosave = {};
-unsigned g_autosave_minutes = 0;
-bool g_autosave_armed = false;  // the reference time is set
+unsigned g_autosave_minutes = 0;  // the interval the reference time was set for
+bool g_autosave_armed = false;    // the reference time is set
 int64_t g_autosave_ref = 0;     // wall-clock seconds
 bool g_enabled = false;
 std::atomic<bool> g_redraw_all{false};
@@ -50,7 +51,7 @@ void SetPeriodicHook(PeriodicStep step, PeriodicHook hook) {
 void SetAutoSaveHooks(const AutoSaveHooks& hooks) { g_autosave = hooks; }
 
 void SetAutoSaveInterval(unsigned minutes) {
-  g_autosave_minutes = minutes;
+  realtime.auto_save_minutes = static_cast<uint8_t>(minutes > 255 ? 255 : minutes);
   g_autosave_armed = false;
 }
 
@@ -65,6 +66,11 @@ void RunPeriodicJobs() {
   }
   if (g_redraw_all.exchange(false, std::memory_order_relaxed)) RefreshStatus(STATUS_ALL);
   bool recording = g_autosave.recording && g_autosave.recording();
+  // A new interval (the Auto-Save command, a loaded song) counts from now.
+  if (realtime.auto_save_minutes != g_autosave_minutes) {
+    g_autosave_minutes = realtime.auto_save_minutes;
+    g_autosave_armed = false;
+  }
   if (g_autosave_minutes != 0 && !recording) {
     int64_t now = TimeOfDaySeconds();
     if (!g_autosave_armed) {

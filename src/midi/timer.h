@@ -35,14 +35,16 @@ enum PeriodicStep : int {
 using PeriodicHook = void (*)();
 void SetPeriodicHook(PeriodicStep step, PeriodicHook hook);
 
-// Auto-save: interval in whole minutes (0: off), measured on the wall
-// clock, and the hooks it asks.
+// Auto-save: the song's interval (realtime.auto_save_minutes, whole
+// minutes, 0: off), measured on the wall clock from the first idle pass
+// after it was set, and the hooks it asks.
 struct AutoSaveHooks {
   bool (*recording)();     // nothing is saved while recording
   bool (*work_changed)();  // the song differs from its work file
   void (*save)();          // saves as File / Save does
 };
 void SetAutoSaveHooks(const AutoSaveHooks& hooks);
+// Sets the song's interval (at most 255) and starts counting it afresh.
 void SetAutoSaveInterval(unsigned minutes);
 
 void EnablePeriodicJobs(bool on);
