@@ -338,6 +338,7 @@ int ChangeToDefaultDirectory(const char* setting) {
 }
 
 void InstallFileCommands() {
+  told_unnamed = false;
   SetMenuHandler(MENU_FILE, FILE_NEW, NewCommand);
   SetMenuHandler(MENU_FILE, FILE_LOAD, LoadMenuCommand);
   SetMenuHandler(MENU_FILE, FILE_SAVE, SaveMenuCommand);
