@@ -9,7 +9,7 @@
 #include "files/smf_import.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/exit_handlers.h"
@@ -31,11 +31,31 @@ namespace quav {
 
 std::string work_file_name;
 
-namespace {
-
 void LoadMenuCommand() { LoadCommand(nullptr); }
 void SaveMenuCommand() { SaveCommand(); }
 void SaveAsMenuCommand() { SaveAsCommand(); }
+
+namespace {
+bool told_unnamed = false;
+}  // namespace
+
+// The periodic auto-save writes where Save does (a new file renamed over
+// the old one, so a crash mid-save keeps the last good copy). A song without
+// a name has nowhere to go: it is left alone, and the message line says so
+// once until the song has a name.
+void AutoSave() {
+  if (work_file_name.empty()) {
+    if (!told_unnamed) ShowMessage("%s", "Auto-save skipped: the song has no name yet (File / Save As)");
+    told_unnamed = true;
+    return;
+  }
+  told_unnamed = false;
+  SaveCommand();
+}
+
+void ResetAutoSaveNote() { told_unnamed = false; }
+
+namespace {
 
 int SaveToName(const std::string& name) {
   if (!CheckDiskSpace(name.c_str())) return 0;
@@ -47,22 +67,6 @@ int SaveToName(const std::string& name) {
   }
   RefreshStatus(STATUS_FILE);  // the save cleared work_changed
   return 1;
-}
-
-// The periodic auto-save writes where Save does (a new file renamed over
-// the old one, so a crash mid-save keeps the last good copy). A song without
-// a name has nowhere to go: it is left alone, and the message line says so
-// once until the song has a name.
-bool told_unnamed = false;
-
-void AutoSave() {
-  if (work_file_name.empty()) {
-    if (!told_unnamed) ShowMessage("%s", "Auto-save skipped: the song has no name yet (File / Save As)");
-    told_unnamed = true;
-    return;
-  }
-  told_unnamed = false;
-  SaveToName(work_file_name);
 }
 
 // After a load or an import replaced the song: the view, the markers and the
@@ -148,6 +152,7 @@ int SaveChangesPrompt() {
 void NewCommand() {
   if (!SaveChangesPrompt()) return;
   work_file_name.clear();
+  ResetAutoSaveNote();
   ResetSong();
 }
 
@@ -335,32 +340,6 @@ int ChangeToDefaultDirectory(const char* setting) {
     return 0;
   }
   return 1;
-}
-
-void InstallFileCommands() {
-  told_unnamed = false;
-  SetMenuHandler(MENU_FILE, FILE_NEW, NewCommand);
-  SetMenuHandler(MENU_FILE, FILE_LOAD, LoadMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_SAVE, SaveMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_SAVE_AS, SaveAsMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_MERGE, MergeCommand);
-  SetMenuHandler(MENU_FILE, FILE_EXTRACT, ExtractCommand);
-  SetMenuHandler(MENU_FILE, FILE_DRIVE, DriveCommand);
-  SetMenuHandler(MENU_FILE, FILE_RENAME, RenameCommand);
-  SetMenuHandler(MENU_FILE, FILE_ERASE, EraseCommand);
-  SetMenuHandler(MENU_FILE, FILE_QUIT, QuitCommand);
-  SetWorkFileNameQuery([] { return work_file_name.c_str(); });
-  file_hooks.please_wait = ShowPleaseWait;
-  file_hooks.refresh_view = RefreshView;
-  file_hooks.update_screen = [] { RedrawScreen(); };
-  AutoSaveHooks autosave{};
-  autosave.recording = [] {
-    const CommandLoopHooks& h = GetCommandLoopHooks();
-    return h.recording && h.recording();
-  };
-  autosave.work_changed = [] { return work_changed; };
-  autosave.save = AutoSave;
-  SetAutoSaveHooks(autosave);
 }
 
 }  // namespace quav

@@ -4,6 +4,7 @@
 
 #include "midi/mpu.h"
 #include "midi/settings.h"
+#include "platform/timer.h"
 #include "song/keysig.h"
 #include "time/markers.h"
 #include "time/meter.h"
@@ -224,6 +225,7 @@ void AutoSaveCommand() {
   int16_t minutes = realtime.auto_save_minutes;
   if (PromptInt(&minutes, "Enter minutes between saves (zero disables):", 0, 255) != DIALOG_OKAY) return;
   realtime.auto_save_minutes = static_cast<uint8_t>(minutes);
+  SetAutoSaveInterval(realtime.auto_save_minutes);
   MarkSettingsChanged();
 }
 

@@ -5,6 +5,7 @@
 
 #include "midi/playback.h"
 #include "midi/settings.h"
+#include "platform/mpu401/mpu_commands.h"
 #include "screen/keyboard.h"
 #include "screen/window.h"
 #include "time/markers.h"
@@ -27,9 +28,6 @@ constexpr int OFFSET_COL = 20;
 constexpr int OFFSET_VALUE_COL = OFFSET_COL + 10;  // after "Offset n: "
 constexpr int OFFSET_ROWS[3] = {2, 4, 6};
 constexpr const char* TITLE = "Tempo/Offsets";
-
-constexpr uint8_t METRONOME_ON = 0x83;
-constexpr uint8_t METRONOME_OFF = 0x84;
 
 void Draw(Window* w, const TempoWindowState& s) {
   const uint8_t fg = DialogTextColor(), bg = DialogBackColor();
@@ -116,7 +114,7 @@ void TempoCommand() {
   Window* w = OpenWindow();
   if (!w) return;
   const bool metronome = !playing && !recording;
-  if (metronome) MpuSend(METRONOME_ON);
+  if (metronome) MpuSend(mpucmd::METRONOME_ON);
   PushHelpTopic("TEMPO/OFFSETS");
   PushInputMask();
   SetInputMask(INPUT_KEY);
@@ -145,7 +143,7 @@ void TempoCommand() {
   }
   PopInputMask();
   PopHelpTopic();
-  if (metronome) MpuSend(METRONOME_OFF);
+  if (metronome) MpuSend(mpucmd::METRONOME_OFF);
   DeleteWindow(w);
   RedrawScreen();
   RedrawMarkers();

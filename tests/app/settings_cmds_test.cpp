@@ -21,8 +21,8 @@
 #include "ui/switchbox_dialog.h"
 #include "views/settings_cmds.h"
 #include "views/tempo_window.h"
-#include "views/transport_cmds.h"
-#include "views_fixture.h"
+#include "app/wiring.h"
+#include "views/views_fixture.h"
 
 namespace quav {
 namespace {
@@ -58,9 +58,7 @@ class SettingsCommands : public ViewsTest {
   }
   void TearDown() override {
     if (playing) StopPlayback(false);
-    SetTransportUi({});
-    SetPeriodicHook(JOB_PLAYBACK, nullptr);
-    SetPeriodicHook(JOB_NOW_DISPLAY, nullptr);
+    UnwireProgram();
     EnablePeriodicJobs(false);
     MpuSetRecordFilter(RECORD_FILTER_DEFAULT);
     MpuRemove();
@@ -480,7 +478,7 @@ TEST_F(SettingsCommands, MidiClockSourceRunsTheInterfaceOnlyOnReceivedClocks) {
 }
 
 TEST_F(SettingsCommands, MetronomeFollowsItsFlagsAndAccents) {
-  InstallTransportCommands();
+  WireProgram();
   OneNoteAt(960);
   auto clicks = [this] {
     std::vector<int> keys;  // note-ons on channel 10
@@ -507,7 +505,7 @@ TEST_F(SettingsCommands, MetronomeFollowsItsFlagsAndAccents) {
 }
 
 TEST_F(SettingsCommands, LocateDelayOf18WaitsAboutOneSecond) {
-  InstallTransportCommands();
+  WireProgram();
   OneNoteAt(960);
   auto start_ms = [this](uint16_t delay) {
     realtime.locate_delay = delay;
