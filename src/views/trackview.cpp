@@ -278,6 +278,8 @@ void SetTrackSoloHandlers(void (*solo)(int), void (*end_solo)()) {
   end_solo_handler = end_solo;
 }
 
+bool TrackSoloInstalled() { return solo_handler && end_solo_handler; }
+
 void DrawTrackRows(int first, int row, int count) {
   Window* w = ViewWindow();
   if (!w) return;

@@ -34,5 +34,6 @@ void EditTrackCell(int key);
 // Solo and its end belong to the track commands; until they are installed
 // "/" and "*" beep. Null removes them.
 void SetTrackSoloHandlers(void (*solo)(int track), void (*end_solo)());
+bool TrackSoloInstalled();
 
 }  // namespace quav
