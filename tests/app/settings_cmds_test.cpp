@@ -46,6 +46,11 @@ class SettingsCommands : public ViewsTest {
     MpuInstall(2, 0x330);
     ASSERT_TRUE(MpuDetect());
     MpuSendFixedSetup();
+    // A fresh interface: the time caches must not say it already has the meter.
+    ClearTempoCache();
+    ClearMetronomeCache();
+    SendTempo(now);
+    SendMetronomeMeter(now);
     // Every command the settings send, then on to the interface.
     sent.clear();
     SetMpuSendHook([](uint8_t cmd, const uint8_t* data, int n) {

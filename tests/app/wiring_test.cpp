@@ -57,18 +57,6 @@ const std::set<std::string> PENDING_COMMANDS = {
     "View/System Exclusive",
     "View/Tempo Map",
     "View/Meter Map",
-    "Settings/Tempo",
-    "Settings/Clock",
-    "Settings/Metronome",
-    "Settings/MIDI In",
-    "Settings/MIDI Out",
-    "Settings/Record filter",
-    "Settings/Channel table",
-    "Settings/Key signature",
-    "Settings/Meter",
-    "Settings/Time format",
-    "Settings/Auto-Save",
-    "Settings/Switch box",
 };
 // Start-up steps of modules still to come: the macro file, the setup
 // screen, the event filter and help window.
