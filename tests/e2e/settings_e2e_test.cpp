@@ -56,7 +56,7 @@ TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
   t.SendLiteral("e");
   t.SendKeys("Enter");
   ASSERT_TRUE(DialogClosed(t)) << t.Screen();
-  EXPECT_TRUE(t.WaitFor("Key Eb")) << "the status line's key field\n" << t.Screen();
+  EXPECT_TRUE(t.WaitFor("Key\u25baEb")) << "the status line's key field\n" << t.Screen();
 
   // Settings / Meter: 3/4 at Now.
   ASSERT_TRUE(OpenSetting(t, "e", "Numerator (BPM):")) << t.Screen();
