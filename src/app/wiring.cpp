@@ -31,6 +31,7 @@
 #include "views/notename.h"
 #include "views/settings_cmds.h"
 #include "views/status.h"
+#include "views/steprec_window.h"
 #include "views/tempo_window.h"
 #include "views/trackview.h"
 #include "views/transport_cmds.h"
@@ -60,6 +61,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_REALTIME, RT_RECORD, RecordCommand},
     {MENU_REALTIME, RT_REWIND_RECORD, RewindRecordCommand},
     {MENU_REALTIME, RT_PUNCH, PunchInSettings},
+    {MENU_REALTIME, RT_STEP_RECORD, StepRecordCommand},
     {MENU_REALTIME, RT_PLAY, PlayCommand},
     {MENU_REALTIME, RT_REWIND_PLAY, RewindPlayCommand},
     {MENU_REALTIME, RT_AUTO_SHUTTLE, AutoShuttleCommand},

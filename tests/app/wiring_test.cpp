@@ -36,7 +36,6 @@ namespace {
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
     "File/Shell",
-    "Realtime/Step record",
     "Mark/Region memory",
     "Goto/Search",
     "Goto/Search Again",
