@@ -255,6 +255,7 @@ void StepRecordCommand() {
     RedrawScreen();
     return;
   }
+  DrawTime(s);
   PushHelpTopic("STEP-ENTRY RECORDING");
   PushInputMask();
   SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);

@@ -47,6 +47,9 @@ class StepRecording : public ViewsTest {
     self = this;
     script.clear();
     SetPeriodicHook(JOB_NOW_DISPLAY, [] {
+      if (self->shot.empty()) {
+        for (int r = 0; r < 23; ++r) self->shot.push_back(self->Shown(r, 2, 75));
+      }
       while (!self->script.empty() && self->script.front().ms <= self->term.NowMs()) {
         self->runner.MidiIn(self->script.front().bytes.data(), self->script.front().bytes.size());
         self->script.erase(self->script.begin());
@@ -104,6 +107,7 @@ class StepRecording : public ViewsTest {
     return o;
   }()};
   std::vector<MidiAt> script;
+  std::vector<std::string> shot;  // the window at the first idle pass
   static inline StepRecording* self = nullptr;
 };
 
@@ -177,6 +181,37 @@ TEST_F(StepRecording, LeavingWithoutNotesChangesNothingAndAsksNothing) {
   EXPECT_FALSE(work_changed);
   Run({}, {{"\r", 100}});
   EXPECT_FALSE(work_changed);
+}
+
+TEST_F(StepRecording, WindowShowsBothListsTheChoicesAndTheStepTime) {
+  SetNow(480);
+  Run({}, {{"\x1b", 100}});
+  const std::vector<std::string> expected = {
+      "╔═════════════════════════╡Step-entry recording╞══════════════════════════╗",
+      "║                                                                         ║",
+      "║┌─Step size─────────────────┐    ┌─Duration──────────────────┐           ║",
+      "║│( ) Whole                  │    │( ) Whole                  │           ║",
+      "║│( ) Half                   │    │( ) Half                   │           ║",
+      "║│(*) Quarter                │    │( ) Quarter                │           ║",
+      "║│( ) 4: Triplet Quarter     │    │( ) 4: Triplet Quarter     │           ║",
+      "║│( ) Eighth                 │    │( ) Eighth                 │           ║",
+      "║│( ) 8: Triplet Eighth      │    │( ) 8: Triplet Eighth      │           ║",
+      "║│( ) Sixteenth              │    │( ) Sixteenth              │           ║",
+      "║│( ) 6: Triplet Sixteenth   │    │( ) 6: Triplet Sixteenth   │           ║",
+      "║│( ) Thirty-2nd             │    │( ) Thirty-2nd             │           ║",
+      "║│( ) 3: Triplet Thirty-2nd  │    │( ) 3: Triplet Thirty-2nd  │           ║",
+      "║│( ) Other...               │    │( ) Other...               │           ║",
+      "║└───────────────────────────┘    │(*) Follow step-size       │           ║",
+      "║   [X] Auto advance              └───────────────────────────┘           ║",
+      "║                                                                         ║",
+      "║ ┌─────────┐                                   ╔══════╗    ┌────────┐    ║",
+      "║ │ Goto... │                                   ║ Okay ║    │ Cancel │    ║",
+      "║ └─────────┘                                   ╚══════╝    └────────┘    ║",
+      "║                                  2:01:000                               ║",
+      "║ ◄░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░▓► ║",
+      "╚═════════════════════════════════════════════════════════════════════════╝",
+  };
+  EXPECT_EQ(shot, expected) << "the step time at Now, the thumb at the song end it raised";
 }
 
 TEST_F(StepRecording, WithoutARecordTrackNothingHappens) {
