@@ -182,17 +182,20 @@ Outcome Click(StepWindow& s) {
   if (r == BAR_ROW) return ScrollAction(ScrollBarClick(&s.bar), s.bar);
   if (r == AUTO_ROW && c >= AUTO_COL && c <= AUTO_COL + static_cast<int>(std::strlen(AUTO_LABEL)) + 3) {
     ToggleAuto(s);
+    WaitRelease();
     return GO_ON;
   }
   for (Focus list : {FOCUS_SIZE, FOCUS_DURATION}) {
     const int col = ListCol(list);
     const int n = OptionCount(ListTexts(list));
     if (r > LIST_ROW && r <= LIST_ROW + n && c >= col && c <= col + OptionGroupWidth(ListTexts(list))) {
+      WaitRelease();
       s.focus = list;
       Choose(s, list, r - LIST_ROW - 1);
       PlaceCursor(s);
     }
   }
+  WaitRelease();  // a press elsewhere in the window is not taken again
   return GO_ON;
 }
 

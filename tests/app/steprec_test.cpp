@@ -214,6 +214,28 @@ TEST_F(StepRecording, WindowShowsBothListsTheChoicesAndTheStepTime) {
   EXPECT_EQ(shot, expected) << "the step time at Now, the thumb at the song end it raised";
 }
 
+TEST_F(StepRecording, ClicksChooseInAListAndToggleAutoAdvance) {
+  // "Eighth" (window row 7, column 5) and "Auto advance" (row 15, column 5);
+  // the window's left edge is screen column 2. SGR reports count from 1.
+  Run({{400, Cat({On(60), Off(60)})}, {700, Cat({On(62), Off(62)})}},
+      {{"\x1b[<0;8;8M", 0}, {"\x1b[<0;8;8m", 50}, {"\x1b[<0;8;16M", 50}, {"\x1b[<0;8;16m", 50},
+       {" ", 400}, {"\r", 400}});
+  EXPECT_EQ(step_choices.size_entry, STEP_EIGHTH);
+  EXPECT_FALSE(step_choices.auto_advance);
+  const std::vector<Note> expected = {{0, 60, 59}, {60, 62, 59}};
+  EXPECT_EQ(Notes(0), expected);
+}
+
+TEST_F(StepRecording, GotoAndTheMeasureKeysMoveTheStepTime) {
+  // Goto 3:01:000, a note; Ctrl-Home, a note; Ctrl-PgDn to measure 2, a
+  // note. Sorted into time order when kept.
+  Run({{300, Cat({On(60), Off(60)})}, {700, Cat({On(62), Off(62)})}, {1100, Cat({On(64), Off(64)})}},
+      {{"a", 0}, {"g", 50}, {"\x15" "3.1.0\r", 100}, {"\x1b[1;5H", 400}, {"\x1b[6;5~", 400}, {"\r", 400}});
+  const std::vector<Note> expected = {{0, 62, 119}, {480, 64, 119}, {960, 60, 119}};
+  EXPECT_EQ(Notes(0), expected);
+  EXPECT_EQ(now, 480u);
+}
+
 TEST_F(StepRecording, WithoutARecordTrackNothingHappens) {
   ToggleTrackSelected(1);
   ToggleTrackSelected(2);
