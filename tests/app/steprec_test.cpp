@@ -37,6 +37,8 @@ class StepRecording : public ViewsTest {
   void SetUp() override {
     ViewsTest::SetUp();
     realtime = RealtimeSettings{};
+    MpuSetRecordFilter(RECORD_FILTER_DEFAULT);
+    current_track = 0;  // the record track
     ResetStepChoices();
     ASSERT_EQ(CreateMessageWindow(), 1);
     SetMpuPorts(&runner);
