@@ -201,7 +201,7 @@ Outcome Click(StepWindow& s) {
 
 Outcome Key(StepWindow& s, int key) {
   const uint32_t t = step_session.step_time;
-  const int alt = AltKeyToLetter(key);
+  const int alt = IsAltKey(key) ? AltKeyToLetter(key) : 0;
   if (alt == 'S' || alt == 'D') {
     s.focus = alt == 'S' ? FOCUS_SIZE : FOCUS_DURATION;
     PlaceCursor(s);

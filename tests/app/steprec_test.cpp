@@ -238,6 +238,15 @@ TEST_F(StepRecording, GotoAndTheMeasureKeysMoveTheStepTime) {
   EXPECT_EQ(now, 480u);
 }
 
+TEST_F(StepRecording, AltLettersMoveTheFocusAndPlainLettersChoose) {
+  // Alt-D, then "S" (Shift-s) chooses Sixteenth there; Alt-S, "w" Whole.
+  Run({}, {{"\x1b" "d", 0}, {"S", 50}, {"\x1b" "s", 50}, {"w", 50}, {"\r", 50}});
+  EXPECT_EQ(step_choices.duration_entry, STEP_SIXTEENTH);
+  EXPECT_EQ(step_choices.duration, 30);
+  EXPECT_EQ(step_choices.size_entry, STEP_WHOLE);
+  EXPECT_EQ(step_choices.size, 480);
+}
+
 TEST_F(StepRecording, WithoutARecordTrackNothingHappens) {
   ToggleTrackSelected(1);
   ToggleTrackSelected(2);
