@@ -193,6 +193,7 @@ Outcome Click(StepWindow& s) {
       s.focus = list;
       Choose(s, list, r - LIST_ROW - 1);
       PlaceCursor(s);
+      return GO_ON;
     }
   }
   WaitRelease();  // a press elsewhere in the window is not taken again
@@ -246,15 +247,11 @@ void StepRecordCommand() {
   if (track < 0) return;  // no record track: nothing happens
   RaiseSongEnd(now);
   StepWindow s;
-  if (!Open(s)) {
-    InternalError("steprec", __LINE__, "Out of window memory");
-    ComputeSongEnd();
-    RedrawScreen();
-    return;
-  }
-  if (!BeginStepRecord(track)) {  // "Not enough memory" has been shown
+  const bool opened = Open(s);
+  if (!opened) InternalError("steprec", __LINE__, "Out of window memory");
+  if (!opened || !BeginStepRecord(track)) {  // BeginStepRecord said "Not enough memory"
     Close(s);
-    ComputeSongEnd();
+    ComputeSongEnd();  // the raised song end is given back
     RedrawScreen();
     return;
   }
