@@ -22,6 +22,7 @@ std::vector<std::vector<uint8_t>> sent;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramState();  // work_changed as a fresh program has it
     sent.clear();
     SetMpuSendHook([](uint8_t cmd, const uint8_t* data, int n) {
       std::vector<uint8_t> c{cmd};
