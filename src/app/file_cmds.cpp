@@ -15,6 +15,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
+#include "song/track.h"
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
@@ -92,6 +93,12 @@ int ImportMidiForLoad(const std::string& previous) {
     parsed = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
     if (parsed != SMF_OK) error = SmfResultText(parsed);
   }
+  size_t events = 0;
+  for (const SmfTrack& t : song.tracks) events += t.events.size();
+  if (parsed == SMF_OK && events == 0) {
+    parsed = SMF_NOT_MIDI;
+    error = "It holds no events";
+  }
   if (parsed != SMF_OK) {
     // Refused before anything was touched: the old song and its name stay.
     work_file_name = previous;
@@ -101,7 +108,10 @@ int ImportMidiForLoad(const std::string& previous) {
   }
   work_file_name.clear();
   if (!InstallSmfSong(song, &error)) {
-    // Out of memory while installing: the song is empty, as after New.
+    // Out of memory while installing: the song is empty, as after New, and
+    // nothing of it is worth saving.
+    work_changed = false;
+    ShowLoadedSong();
     ShowError(error.c_str(), "Cannot load MIDI file");
     return 0;
   }
@@ -251,6 +261,18 @@ void MergeCommand() {
 }
 
 void ExtractCommand() {
+  // The selected tracks (and the current one) are what is written; when they
+  // hold neither events nor names there is nothing to extract.
+  bool any = false;
+  for (int t = 0; t < TRACK_COUNT && !any; ++t) {
+    const Track& tr = tracks[static_cast<size_t>(t)];
+    const bool chosen = t == current_track || (tr.flags & TRACK_SELECTED);
+    any = chosen && (tr.stream.count > 0 || tr.name || tr.name2);
+  }
+  if (!any) {
+    ShowError("Nothing to extract", "The selected tracks are empty");
+    return;
+  }
   // Starts without a name, so that Enter alone cannot write the part over
   // the song's own file.
   std::string path = work_file_name.empty() ? "" : SplitPath(work_file_name).dir;
