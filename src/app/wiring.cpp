@@ -36,6 +36,7 @@
 #include "views/cmd_loop.h"
 #include "views/eventview.h"
 #include "views/notename.h"
+#include "views/notewin.h"
 #include "views/settings_cmds.h"
 #include "views/status.h"
 #include "views/steprec_window.h"
@@ -192,6 +193,7 @@ void WireProgram() {
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   SetViewOps(VIEW_EVENTS, EventViewOps());
+  SetViewOps(VIEW_NOTES, NoteViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
   SetEditViewHooks({RefreshView, RefreshViewForNow});

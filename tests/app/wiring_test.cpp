@@ -52,7 +52,7 @@ const std::set<std::string> PENDING_COMMANDS = {
 // the event filters; the help window is to come.)
 const std::set<int> PENDING_STEPS = {4};
 // Views still to come.
-const std::set<int> PENDING_VIEWS = {VIEW_MEASURES, VIEW_NOTES};
+const std::set<int> PENDING_VIEWS = {VIEW_MEASURES};
 
 class WiringTest : public ::testing::Test {
  protected:
