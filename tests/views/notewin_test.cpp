@@ -149,5 +149,163 @@ TEST_F(NoteViewTest, EachZoomLevelRedrawsTheRoll) {
   EXPECT_EQ(BeepCount(), beeps + 2) << "no finer zoom";
 }
 
+TEST_F(NoteViewTest, NotesBeganLeftOfTheRollShowAnArrowWhileTheyLast) {
+  // 300 ticks before the left edge: lasting 400 it is still sounding, lasting
+  // 200 it ended before the edge.
+  Fill(0, {Note(300, 72, 400), Note(300, 71, 200), Note(590, 70, 20)});
+  note_view.roll_left = 600;
+  now = 600;
+  ASSERT_TRUE(OpenNoteView());
+  EXPECT_EQ(note_view.roll_left, 600u);
+  EXPECT_EQ(Roll(0, 3),
+            "C 6   <#####==+=======+=======*=======+=======+=======+=======*=======+======\n"
+            "B 5   |       |       |       H       |       |       |       H       |      \n"
+            "A#5   <#      |       |       H       |       |       |       H       |      \n");
+}
+
+TEST_F(NoteViewTest, CursorKeysScrollPitchesAndTime) {
+  ASSERT_TRUE(OpenNoteView());
+  Run(UP);
+  EXPECT_EQ(note_view.top_pitch, 73) << "Up on row 0 scrolls the pitches";
+  EXPECT_EQ(Roll(0, 1).substr(0, 6), "C#6   ");
+  Run(std::string(DOWN) + DOWN + "\x1a");
+  EXPECT_EQ(note_view.note_row, 2);
+  EXPECT_EQ(note_view.top_pitch, 72) << "Ctrl-Z scrolls down one";
+  const int beeps = BeepCount();
+  Run(HOME);
+  EXPECT_EQ(note_view.top_pitch, 127);
+  EXPECT_EQ(note_view.note_row, 0);
+  Run(HOME);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  Run(PGDN);
+  EXPECT_EQ(note_view.top_pitch, 115);
+  Run(END);
+  EXPECT_EQ(note_view.top_pitch, 15);
+  EXPECT_EQ(note_view.note_row, 15);
+  EXPECT_EQ(Roll(15, 1).substr(0, 6), "C 0   ");
+  Run(PGUP);
+  EXPECT_EQ(note_view.top_pitch, 27);
+
+  Run(std::string(RIGHT) + RIGHT);
+  EXPECT_EQ(now, 30u);
+  EXPECT_EQ(NoteColumn(), 2);
+  Run(LEFT);
+  EXPECT_EQ(now, 15u);
+  Run("\t");
+  EXPECT_EQ(note_view.roll_left, 71u * 15);
+  EXPECT_EQ(now, 15u + 71 * 15);
+  Run("\x1b[1;5C");  // Ctrl-Right: the next beat
+  EXPECT_EQ(now, 1200u) << "1080 is a beat start";
+  Run("\x1b[Z");  // Shift-Tab
+  EXPECT_EQ(note_view.roll_left, 0u);
+  EXPECT_EQ(now, 1200u - 71 * 15);
+}
+
+TEST_F(NoteViewTest, InsUsesTheDefaultTemplateAndStarTakesANotesValues) {
+  now = 45;
+  ASSERT_TRUE(OpenNoteView());
+  Run(std::string(DOWN) + INS);
+  ASSERT_EQ(Count(0), 1);
+  const Event e = At(0, 0);
+  EXPECT_EQ(e.time(), 45u);
+  EXPECT_EQ(e.status, 0x90);
+  EXPECT_EQ(e.data1, 71);
+  EXPECT_EQ(e.data2, 64);
+  EXPECT_EQ(e.duration, 119);
+  EXPECT_TRUE(work_changed);
+  EXPECT_EQ(song_end, 45u);
+  EXPECT_EQ(Roll(1, 1), "B 5   H  #######      |       |       H       |       |       |       H      \n");
+
+  Fill(0, {Note(480, 71, 30, 99, 4)});
+  now = 480;
+  RefreshNoteView();
+  Run("*");
+  EXPECT_EQ(note_view.note_template.velocity, 99);
+  EXPECT_EQ(note_view.note_template.duration, 30);
+  EXPECT_EQ(note_view.note_template.channel, 4);
+  now = 960;
+  Run(INS);
+  ASSERT_EQ(Count(0), 3);
+  EXPECT_EQ(At(0, 2).status, 0x94);
+  EXPECT_EQ(At(0, 2).data2, 99);
+  const int beeps = BeepCount();
+  Run(std::string(UP) + "*");
+  EXPECT_EQ(BeepCount(), beeps + 1) << "no note under the cursor";
+}
+
+TEST_F(NoteViewTest, APickedUpNoteMovesAndDropsOnTheColumnStart) {
+  struct Case {
+    std::string keys;  // after Enter picked it up
+    uint32_t time;
+    int key;
+    int duration;
+  };
+  const Case cases[] = {
+      {"\r", 120, 72, 50},
+      {std::string(RIGHT) + "\r", 135, 72, 50},
+      {std::string(DOWN) + DOWN + RIGHT + RIGHT + RIGHT + "\r", 165, 70, 50},
+      {"++-]\r", 120, 72, 66},
+      {"[\r", 120, 72, 35},
+  };
+  for (const Case& k : cases) {
+    ClearTrackTable();
+    ASSERT_EQ(InitTrackTable(), 1);
+    Fill(0, {Note(0, 60, 10), Note(130, 72, 50), Note(165, 40, 10)});
+    ResetNoteView();
+    now = 120;  // column 8
+    ASSERT_TRUE(OpenNoteView());
+    Run("\r" + k.keys);
+    ASSERT_EQ(Count(0), 3) << k.keys;
+    const Event moved = At(0, k.time == 165 ? 1 : 1);
+    EXPECT_EQ(moved.time(), k.time) << k.keys;
+    EXPECT_EQ(moved.data1, k.key) << k.keys;
+    EXPECT_EQ(moved.duration, k.duration) << k.keys;
+    CloseNoteView();
+  }
+  EXPECT_EQ(At(0, 2).data1, 40) << "dropped before the events already at its time";
+}
+
+TEST_F(NoteViewTest, EscapePutsTheHeldNoteBackAndDelThrowsItAway) {
+  Fill(0, {Note(130, 72, 50)});
+  now = 120;
+  ASSERT_TRUE(OpenNoteView());
+  term.Type(std::string("\r") + DOWN + "+", 50);
+  term.Type("\x1b", 50);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  ASSERT_EQ(Count(0), 1);
+  EXPECT_EQ(At(0, 0).time(), 130u);
+  EXPECT_EQ(At(0, 0).data1, 72);
+  EXPECT_EQ(At(0, 0).duration, 50);
+  EXPECT_EQ(note_view.note_row, 1) << "the cursor stays where the move left it";
+  Run(std::string(UP) + "\r" + DEL);
+  EXPECT_EQ(Count(0), 0);
+  EXPECT_EQ(Header().substr(0, 26), " X=15    Track 1          ");
+}
+
+TEST_F(NoteViewTest, AHeldCopyLeavesTheNoteAndTheHeaderShowsPitchAndDuration) {
+  Fill(0, {Note(130, 72, 50)});
+  now = 120;
+  ASSERT_TRUE(OpenNoteView());
+  ASSERT_TRUE(PickUpNote(true));
+  unsigned draw = 0;
+  EXPECT_EQ(MovingNoteKey('+', &draw), MOVE_CONTINUE);
+  EXPECT_EQ(MovingNoteKey(KEY_DOWN, &draw), MOVE_CONTINUE);
+  RefreshNoteView();
+  EXPECT_EQ(Header().substr(0, 34), " X=15    Pitch=B 5 Duration=51    ");
+  EXPECT_EQ(Roll(0, 2),
+            "C 6   *=======####====+=======+=======*=======+=======+=======+=======*======\n"
+            "B 5   H       ###     |       |       H       |       |       |       H      \n")
+      << "the note stays; its copy is drawn at the cursor";
+  EXPECT_EQ(MovingNoteKey(KEY_DEL, &draw), MOVE_DISCARDED);
+  EXPECT_EQ(Count(0), 1) << "Del drops only the copy";
+  NoteCursorKey(KEY_UP, true);
+  ASSERT_TRUE(PickUpNote(true));
+  EXPECT_EQ(MovingNoteKey(KEY_ENTER, &draw), MOVE_DROPPED);
+  ASSERT_EQ(Count(0), 2);
+  EXPECT_EQ(At(0, 0).time(), 120u);
+  EXPECT_EQ(At(0, 1).time(), 130u);
+}
+
 }  // namespace
 }  // namespace quav
