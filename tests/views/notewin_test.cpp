@@ -1,10 +1,12 @@
 // The Note view on the screen: the roll for a small track at every zoom,
 // notes past either edge, the cursor keys, Ins from the template, moving a
 // note, the parameter dialog, FIND and audition.
+#include <cstdio>
 #include <string>
 
 #include "eventview_fixture.h"
 #include "midi/mpu.h"
+#include "platform/mpu401/virtual_runner.h"
 #include "platform/term/keycodes.h"
 #include "views/note_cells.h"
 #include "views/notewin.h"
@@ -305,6 +307,133 @@ TEST_F(NoteViewTest, AHeldCopyLeavesTheNoteAndTheHeaderShowsPitchAndDuration) {
   ASSERT_EQ(Count(0), 2);
   EXPECT_EQ(At(0, 0).time(), 120u);
   EXPECT_EQ(At(0, 1).time(), 130u);
+}
+
+TEST_F(NoteViewTest, TheParameterDialogStoresVelocityDurationAndChannel) {
+  Fill(0, {Note(0, 72, 50, 80, 2)});
+  ASSERT_TRUE(OpenNoteView());
+  term.Type("\n", 50);
+  term.Type("100\t999\t16\r", 100);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(At(0, 0).data2, 100);
+  EXPECT_EQ(At(0, 0).duration, 999);
+  EXPECT_EQ(At(0, 0).status, 0x9F);
+  EXPECT_TRUE(work_changed);
+  work_changed = false;
+
+  // Out of range values, then Escape: nothing changes.
+  term.Type("\n", 50);
+  term.Type("200\t0\t17\t", 100);
+  term.Type("\x1b", 100);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(At(0, 0).data2, 100);
+  EXPECT_EQ(At(0, 0).duration, 999);
+  EXPECT_EQ(At(0, 0).status, 0x9F);
+  EXPECT_FALSE(work_changed);
+
+  // Values beyond the limits are refused, whatever else is typed.
+  term.Type("\n", 50);
+  term.Type("200\t0\t17\r", 100);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(At(0, 0).data2, 100);
+  EXPECT_GE(At(0, 0).duration, 1);
+  EXPECT_EQ(At(0, 0).status, 0x9F);
+}
+
+TEST_F(NoteViewTest, FindGoesToTheNearestNoteInEachDirection) {
+  // The cursor on C 6 (row 0) at 480.
+  Fill(0, {Note(0, 60, 10), Note(240, 74, 10), Note(470, 67, 10), Note(470, 70, 10), Note(480, 72, 30),
+           Note(600, 71, 10), Note(720, 80, 10), Note(900, 66, 10), Note(2000, 90, 10)});
+  now = 480;
+  ASSERT_TRUE(OpenNoteView());
+  Run(std::string("\x06") + LEFT);
+  EXPECT_EQ(now, 470u);
+  EXPECT_EQ(note_view.note_row, 2) << "A#5 is nearer C 6 than G 5";
+  Run(std::string("\x06") + RIGHT);
+  EXPECT_EQ(now, 480u);
+  EXPECT_EQ(note_view.note_row, 0);
+  Run(std::string("\x06") + RIGHT);
+  EXPECT_EQ(now, 600u);
+  EXPECT_EQ(note_view.note_row, 1);
+  Run(std::string("\x06") + UP);  // above B 5: C 6 at 480 is nearest in pitch
+  EXPECT_EQ(now, 480u);
+  EXPECT_EQ(note_view.note_row, 0);
+  Run(std::string("\x06") + UP);  // above C 6: D 6 at 240, scrolled into view
+  EXPECT_EQ(now, 240u);
+  EXPECT_EQ(note_view.top_pitch, 74);
+  EXPECT_EQ(note_view.note_row, 0);
+  Run(std::string("\x06") + DOWN);  // below D 6: C 6
+  EXPECT_EQ(now, 480u);
+  EXPECT_EQ(note_view.note_row, 2);
+  const int beeps = BeepCount();
+  Run(std::string("\x06") + "x");
+  EXPECT_EQ(BeepCount(), beeps + 1) << "not a direction";
+  term.Type("\x06", 50);
+  term.Type("\x1b", 50);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(BeepCount(), beeps + 1) << "Escape cancels quietly";
+  now = 2000;
+  RefreshNoteView();
+  Run(std::string("\x06") + RIGHT);
+  EXPECT_EQ(BeepCount(), beeps + 2) << "nothing after the last note";
+}
+
+class NoteAudition : public NoteViewTest {
+ protected:
+  void SetUp() override {
+    NoteViewTest::SetUp();
+    SetMpuPorts(&runner);
+    MpuInstall(2, 0x330);
+    ASSERT_TRUE(MpuDetect());
+    space_selects = true;
+  }
+  void TearDown() override {
+    MpuRemove();
+    SetMpuReceivers({});
+    SetMpuPorts(nullptr);
+    NoteViewTest::TearDown();
+  }
+  std::string Out() const {
+    std::string s;
+    char b[8];
+    for (const MidiOutByte& m : runner.Out()) {
+      std::snprintf(b, sizeof b, "%02X ", m.byte);
+      s += b;
+    }
+    return s;
+  }
+  VirtualRunner runner;
+};
+
+TEST_F(NoteAudition, SpacePlaysTheNoteUnderTheCursorThenTheTracksNextEvents) {
+  Fill(0, {Note(0, 72, 120, 120, 2), MakeEvent(10, 0xB2, 7, 99), Note(20, 70, 30, 64, 2)});
+  ASSERT_TRUE(OpenNoteView());
+  Run("   ");
+  EXPECT_EQ(Out(), "92 48 78 92 48 00 B2 07 63 92 46 40 92 46 00 ");
+  EXPECT_EQ(now, 20u);
+  EXPECT_EQ(note_view.note_row, 2) << "the cursor follows the auditioned note";
+}
+
+TEST_F(NoteAudition, WithoutANoteTheNextEventPlaysAndNothingLeftBeeps) {
+  Fill(0, {Note(300, 60, 10)});
+  ASSERT_TRUE(OpenNoteView());
+  const int bells = term.Bells();
+  Run(" ");
+  EXPECT_EQ(Out(), "90 3C 40 90 3C 00 ");
+  EXPECT_EQ(now, 300u);
+  EXPECT_EQ(note_view.note_row, 12) << "the cursor onto its row";
+  now = 400;
+  Run(" ");
+  EXPECT_EQ(term.Bells() - bells, 1);
+  playing = true;
+  now = 300;
+  Run(" ");
+  EXPECT_EQ(term.Bells() - bells, 2) << "not while the song runs";
+  playing = false;
 }
 
 }  // namespace
