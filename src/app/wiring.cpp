@@ -225,11 +225,8 @@ void UnwireProgram() {
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);
-<<<<<<< HEAD
   SetEventBankSender(nullptr);
-=======
   SetEditViewHooks({nullptr, nullptr});
->>>>>>> main
   ResetMenuBar();
 }
 
