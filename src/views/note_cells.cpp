@@ -417,4 +417,23 @@ int AuditionStart() {
 
 void ScrollPitchesTo(int top) { SetTop(top); }
 
+bool PointAtCell(int row, int col) {
+  NoteViewState& v = note_view;
+  const int top = v.top_pitch;
+  const uint32_t left = v.roll_left;
+  const int old_row = v.note_row;
+  const uint32_t old_now = now;
+  if (row < 0) SetTop(top + 1);
+  if (row >= NOTE_ROLL_ROWS) SetTop(top - 1);
+  if (col < 0) v.roll_left = left >= Tpc() ? left - Tpc() : 0;
+  if (col >= NOTE_ROLL_COLS) v.roll_left = left + Tpc();
+  v.note_row = std::clamp(row, 0, NOTE_ROLL_ROWS - 1);
+  const uint32_t t = v.roll_left + static_cast<uint32_t>(std::clamp(col, 0, NOTE_ROLL_COLS - 1)) * Tpc();
+  if (t != now) {
+    SetNow(t & TIME_MASK);
+    chase_needed = true;
+  }
+  return v.top_pitch != top || v.roll_left != left || v.note_row != old_row || now != old_now;
+}
+
 }  // namespace quav

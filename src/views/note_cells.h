@@ -130,6 +130,11 @@ bool FindNote(int direction);
 // Now to event `index` of current_track and, for a note, the cursor onto
 // its pitch (a pitch outside the rows scrolls them, keeping the cursor's row).
 void PutCursorOn(int index);
+// The cursor to the roll cell (row, col) under the pointer; Now to the
+// column's start. A cell beyond an edge scrolls the roll one row or column
+// that way (time not below 0) and takes the edge cell. True when anything
+// moved.
+bool PointAtCell(int row, int col);
 // top_pitch = top, kept within 15..127 (the dragged pitch bar).
 void ScrollPitchesTo(int top);
 

@@ -186,6 +186,33 @@ void MoveHeldNote() {
   DrawAll();
 }
 
+// The note under the cursor follows the pointer until the left button is
+// released, which drops it; "+", "-", "[", "]" and Del act as while moving
+// with keys.
+void DragNote() {
+  if (!PickUpNote(ShiftHeld())) return;
+  DrawAll();
+  while (MouseButtonDown(0)) {
+    if (KeyReady()) {
+      const int key = GetKey();
+      unsigned draw = 0;
+      if (key != '+' && key != '-' && key != '[' && key != ']' && key != KEY_DEL) {
+        Beep();
+        continue;
+      }
+      MovingNoteKey(key, &draw);
+      DrawAll();
+      if (!note_view.moving) return;
+      continue;
+    }
+    Window* root = RootWindow();
+    if (PointAtCell(MouseRowIn(root, 1) - nw.roll->top, MouseColumnIn(root, 1) - nw.roll->left)) DrawAll();
+    PumpInput(FOLLOW_WAIT_MS);
+  }
+  if (!DropNote()) NoMemory();
+  DrawAll();
+}
+
 void Find() {
   ShowMessageText(FIND_PROMPT);
   const int key = WaitKey();
@@ -275,14 +302,15 @@ bool Mouse() {
     return true;
   }
   if (Busy() || !MouseInWindow(nw.roll, 0)) return false;
-  // A click puts the cursor on the cell (Now to the column's start);
-  // with Ctrl held it opens the clicked note's parameters.
-  note_view.note_row = std::clamp(MouseRowIn(nw.roll, 0), 0, NOTE_ROLL_ROWS - 1);
-  const int col = std::clamp(MouseColumnIn(nw.roll, 0), 0, NOTE_ROLL_COLS - 1);
-  SetNow(note_view.roll_left + static_cast<uint32_t>(col * note_view.ticks_per_column));
-  chase_needed = true;
+  // A click puts the cursor on the cell (Now to the column's start); with
+  // Ctrl held it opens the clicked note's parameters, else the note follows
+  // the pointer while the button stays down.
+  PointAtCell(MouseRowIn(nw.roll, 0), MouseColumnIn(nw.roll, 0));
   DrawAll();
-  if (ShiftState() & SHIFT_CTRL) ParametersDialog();
+  if (ShiftState() & SHIFT_CTRL)
+    ParametersDialog();
+  else
+    DragNote();
   return true;
 }
 

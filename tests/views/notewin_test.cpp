@@ -382,6 +382,33 @@ TEST_F(NoteViewTest, FindGoesToTheNearestNoteInEachDirection) {
   EXPECT_EQ(BeepCount(), beeps + 2) << "nothing after the last note";
 }
 
+TEST_F(NoteViewTest, TheMouseDragsANoteAndCtrlClickOpensItsParameters) {
+  Fill(0, {Note(120, 72, 60, 80)});
+  ASSERT_TRUE(OpenNoteView());
+  // Press on the note's second cell, drag two columns right and a row
+  // down, release (SGR reports count from 1).
+  const int col = VIEW_WINDOW_LEFT + NOTE_KEYS_COLS + 9;
+  term.Mouse(0, col, VIEW_WINDOW_TOP, true);
+  term.Type("\x1b[<32;19;3M", 300);
+  term.Type("\x1b[<32;19;4M", 20);
+  term.Type("\x1b[<0;19;4m", 20);
+  term.Type("q", 50);
+  EXPECT_EQ(RunNoteView(), 'q');
+  ASSERT_EQ(Count(0), 1);
+  EXPECT_EQ(At(0, 0).time(), 165u);
+  EXPECT_EQ(At(0, 0).data1, 71);
+  EXPECT_EQ(At(0, 0).duration, 60);
+  EXPECT_EQ(now, 165u) << "Now follows the column";
+  EXPECT_EQ(note_view.note_row, 1);
+
+  term.Type("\x1b[<16;19;4M", 50);  // Ctrl and the left button
+  term.Type("\x1b[<16;19;4m", 20);
+  term.Type("50\r", 200);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(At(0, 0).data2, 50);
+}
+
 class NoteAudition : public NoteViewTest {
  protected:
   void SetUp() override {
