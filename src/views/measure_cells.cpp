@@ -46,6 +46,21 @@ unsigned MovedFrom(uint32_t first_before) {
   return rows | MV_SET_HBAR;
 }
 
+// The first event from index i on whose time is t or later (count if none):
+// a galloping search, since the next measure's first event is usually close
+// by and on the same cache lines.
+uint32_t SeekForward(const Event* ev, uint32_t i, uint32_t count, uint32_t t) {
+  uint32_t lo = i, hi = i, step = 1;
+  while (hi < count && ev[hi].time() < t) {
+    lo = hi + 1;
+    hi = lo + step;
+    step *= 2;
+  }
+  hi = std::min(hi, count);
+  const Event* at = std::partition_point(ev + lo, ev + hi, [t](const Event& e) { return e.time() < t; });
+  return static_cast<uint32_t>(at - ev);
+}
+
 void MarkChanged(uint8_t bits) {
   work_changed = true;
   chase_needed = true;
@@ -93,7 +108,7 @@ void TrackMeasureCells(int t, const StripTimes& strip, uint8_t* cells) {
     // Event i is the first at or after this measure's start.
     if (ev[i].time() < strip.start[c + 1]) {
       cells[c] = MEASURE_FULL;
-      i = FindTimeIndex(s, strip.start[c + 1]);
+      i = SeekForward(ev, i + 1, s.count, strip.start[c + 1]);
     }
   }
 }

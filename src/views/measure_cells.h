@@ -61,7 +61,7 @@ void ComputeStripTimes(uint32_t first, StripTimes* out);
 
 // The 50 cells of track t (0-255) over the strip: MEASURE_FULL where an
 // event of the track starts in the measure (its length does not count),
-// else MEASURE_EMPTY. One binary search per marked cell.
+// else MEASURE_EMPTY. One search per marked cell, forward from the last.
 void TrackMeasureCells(int t, const StripTimes& strip, uint8_t* cells);
 
 // One row of the view for track t, MEASURE_ROW_CHARS characters plus the
