@@ -51,6 +51,9 @@ class MeasureCellsTest : public ::testing::Test {
 
   // Notes at the given times on track t, each `length` ticks long.
   static void Fill(int t, std::initializer_list<uint32_t> times, uint16_t length = 10) {
+    Fill(t, std::vector<uint32_t>(times), length);
+  }
+  static void Fill(int t, const std::vector<uint32_t>& times, uint16_t length = 10) {
     Stream& s = tracks[static_cast<size_t>(t)].stream;
     Event* ev = AllocStream(s, static_cast<uint16_t>(times.size()));
     ASSERT_NE(ev, nullptr);
@@ -128,6 +131,16 @@ TEST_F(MeasureCellsTest, CellsMarkTheMeasuresWhereEventsStartUnderTheMeterMap) {
   SetTrackSelected(2, true);
   EXPECT_EQ(Row(2), "  >  3 ---------------   ...#.." + DOTS40 + "...." + " <");
   EXPECT_EQ(Row(256), std::string(77, ' '));
+  // Many events a measure, none in measures 4 and 5 (1320-2279), the last
+  // at 2800 in measure 7.
+  std::vector<uint32_t> dense;
+  for (uint32_t t = 0; t <= 2800; t += 7)
+    if (t < 1320 || t > 2279) dense.push_back(t);
+  Fill(4, dense);
+  EXPECT_EQ(Row(4), "     5 ---------------   ###..##..." + DOTS40 + "  ");
+  // Strip starting at measure 3: events before it are not counted.
+  measure_view = {4, 2};
+  EXPECT_EQ(Row(4), "     5 ---------------   #..##." + DOTS40 + "...." + "  ");
 }
 
 TEST_F(MeasureCellsTest, OpeningAndRefreshingPlaceTheStripAtNow) {
