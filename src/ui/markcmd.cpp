@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "platform/term/keycodes.h"
