@@ -26,6 +26,7 @@
 #include "ui/pulldown.h"
 #include "ui/punch_dialog.h"
 #include "views/cmd_loop.h"
+#include "views/measwin.h"
 #include "views/notename.h"
 #include "views/status.h"
 #include "views/trackview.h"
@@ -149,6 +150,7 @@ void WireProgram() {
 
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
+  SetViewOps(VIEW_MEASURES, MeasureViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
   for (const MenuEntry& e : MENU_COMMANDS) SetMenuHandler(e.menu, e.item, e.handler);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "midi/timer.h"
+#include "midi/playback.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "platform/term/keycodes.h"
+#include "platform/timer.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/window.h"
@@ -32,10 +33,7 @@ ScrollBar vbar{};  // troughs null while the view is closed
 ScrollBar hbar{};
 Window* hbar_window = nullptr;  // the screen row under the view window
 
-bool Busy() {
-  const CommandLoopHooks& h = GetCommandLoopHooks();
-  return (h.playing && h.playing()) || (h.recording && h.recording());
-}
+bool Busy() { return playing || recording; }
 
 const ColorSet& Colors() { return screen_colors[COLORS_VIEW]; }
 
@@ -293,7 +291,7 @@ void RefreshMeasureView() {
 
 void RefreshMeasureViewForNow() { RefreshMeasureView(); }
 
-void InstallMeasureView() {
+ViewOps MeasureViewOps() {
   ViewOps ops{};
   ops.open = OpenMeasureView;
   ops.close = CloseMeasureView;
@@ -301,7 +299,7 @@ void InstallMeasureView() {
   ops.redraw = RedrawMeasureView;
   ops.refresh = RefreshMeasureView;
   ops.refresh_for_now = RefreshMeasureViewForNow;
-  SetViewOps(VIEW_MEASURES, ops);
+  return ops;
 }
 
 }  // namespace quav

@@ -5,9 +5,11 @@
 // vertical scroll bar at the window's right edge and a horizontal one on the
 // screen row under the window. The cursor, the strip and the keys' rules are
 // in views/measure_cells.h. It supplies the six view operations to the
-// command loop (InstallMeasureView). RunMeasureView is its input loop; while
+// command loop (MeasureViewOps). RunMeasureView is its input loop; while
 // the song plays or records it follows Now. Foreground only.
 #pragma once
+
+#include "views/cmd_loop.h"
 
 namespace quav {
 
@@ -21,7 +23,7 @@ void RedrawMeasureView();
 void RefreshMeasureView();  // the strip is placed at Now again, then all is drawn
 void RefreshMeasureViewForNow();
 
-// Registers the operations as VIEW_MEASURES with the command loop.
-void InstallMeasureView();
+// The six operations, for the command loop's VIEW_MEASURES.
+ViewOps MeasureViewOps();
 
 }  // namespace quav

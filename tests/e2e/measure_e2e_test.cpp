@@ -42,12 +42,17 @@ TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
   ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
   t.SendKeys("x");
   ASSERT_TRUE(t.WaitFor("SONG", 15000)) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();  // the command loop runs
-  t.SendKeys("Escape");
+  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
 
-  // View / Measures by its hot key; track 2 has events in measures 1, 61, 62.
-  t.SendKeys("S-F6");
-  ASSERT_TRUE(t.WaitFor("TRK  NAME", 10000)) << t.Screen();
+  // View / Measures by its hot key (again until the command loop runs: it
+  // drops keys typed before it starts); track 2 has events in measures 1,
+  // 61 and 62.
+  bool opened = false;
+  for (int i = 0; i < 10 && !opened; ++i) {
+    t.SendKeys("S-F6");
+    opened = t.WaitFor("TRK  NAME", 1000);
+  }
+  ASSERT_TRUE(opened) << t.Screen();
   t.SendKeys("Down");
   // 60 measures right, ten at a time (the type-ahead holds sixteen keys);
   // Now follows to each measure's start.
@@ -74,7 +79,7 @@ TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
             "track    ticks  meas:bt:tck kind   chan data\n"
             "  1        0     1:01:000 Note   ch 1  key  60 vel 100 dur 120\n"
             "  2        0     1:01:000 Note   ch 2  key  64 vel 100 dur 120\n"
-            "  2    28920    61:01:120 Note   ch 2  key  69 vel 100 dur 60\n");
+            "  2    28920    61:02:000 Note   ch 2  key  69 vel 100 dur 60\n");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/timer.h"
+#include "midi/playback.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
@@ -31,7 +31,6 @@ const char* const RIGHT = "\x1b[C";
 const char* const DOWN = "\x1b[B";
 const char* const DEL = "\x1b[3~";
 
-bool fake_playing = false;
 std::vector<int> solo_calls;  // track soloed, or -1 for the end of a solo
 
 // The Measure view as the current view on the fake terminal, over a song
@@ -44,7 +43,9 @@ class MeasureViewTest : public ScreenTest {
     ScreenTest::SetUp();
     ASSERT_EQ(CreateErrorWindow(), 1);
     ASSERT_EQ(CreateMessageWindow(), 1);
-    InstallErrorReporting();
+    SetInternalErrorHook(ShowInternalError);
+    SetErrorBoxHook(ShowError);
+    SetFatalErrorHook(ShowFatalError);
     ASSERT_EQ(CreateViewWindows(), 1);
     InitTrackTable();
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
@@ -55,15 +56,12 @@ class MeasureViewTest : public ScreenTest {
     measure_view = MeasureViewState{};
     current_track = 0;
     work_changed = false;
-    fake_playing = false;
+    playing = false;
     solo_calls.clear();
     ResetNow();
     ResetFromThru();
-    CommandLoopHooks hooks{};
-    hooks.playing = [] { return fake_playing; };
-    SetCommandLoopHooks(hooks);
     SetTrackSoloHandlers([](int t) { solo_calls.push_back(t); }, [] { solo_calls.push_back(-1); });
-    InstallMeasureView();
+    SetViewOps(VIEW_MEASURES, MeasureViewOps());
     current_view = VIEW_MEASURES;
     SetViewForNowHook(RefreshViewForNow);
     topics_before = HelpTopicDepth();
@@ -81,7 +79,7 @@ class MeasureViewTest : public ScreenTest {
     SetViewOps(VIEW_MEASURES, ViewOps{});
     current_view = VIEW_TRACKS;
     SetTrackSoloHandlers(nullptr, nullptr);
-    SetCommandLoopHooks(CommandLoopHooks{});
+    playing = false;
     ClearTrackTable();
     FreeMeterMap();
     FreeTempoMap();
@@ -222,7 +220,7 @@ TEST_F(MeasureViewTest, DelInTheCurrentTrackRedrawsItsCellsAndDiscardsTypeAhead)
 
 TEST_F(MeasureViewTest, WhilePlayingTheCursorFollowsNowWithoutMovingIt) {
   ASSERT_TRUE(OpenMeasureView());
-  fake_playing = true;
+  playing = true;
   now = MeasureIndexStart(60) + 5;
   Run(RIGHT);  // does nothing while playing
   EXPECT_EQ(measure_view.cursor_measure, 60u);
