@@ -207,6 +207,7 @@ void SearchBack(const PlayerState& state) {
 }  // namespace
 
 void SetPlaybackMessageHook(PlaybackMessageHook hook) { message_hook = hook; }
+PlaybackMessageHook InstalledPlaybackMessageHook() { return message_hook; }
 
 bool LockPlaybackBlocks() {
   UnlockPlaybackBlocks();

@@ -207,5 +207,6 @@ void PopInputMask() {
 }
 
 void SetHelpHook(HelpHook hook) { k.help = hook; }
+HelpHook InstalledHelpHook() { return k.help; }
 
 }  // namespace quav

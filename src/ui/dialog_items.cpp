@@ -294,6 +294,8 @@ void SetPitchNaming(const PitchNaming& n) {
 }
 
 void SetPitchInput(const PitchInput& input) { pitch_input = input; }
+PitchInput InstalledPitchInput() { return pitch_input; }
+PitchNaming InstalledPitchNaming() { return naming; }
 
 void DrawPitch(Window* w, int row, int col, int value) {
   MoveCursor(w, row, col);

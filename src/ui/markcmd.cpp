@@ -28,6 +28,8 @@ void SetMarkerDialogs(const MarkerDialogs& d) {
   dialogs.punch = d.punch;
 }
 
+MarkerDialogs InstalledMarkerDialogs() { return dialogs; }
+
 int PromptTimeBox(uint32_t* time, const char* prompt) {
   static const int END_KEYS[] = {KEY_ENTER, 0};
   const int plen = static_cast<int>(std::strlen(prompt));

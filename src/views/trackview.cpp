@@ -246,6 +246,8 @@ void SetTrackSoloHandlers(void (*solo)(int), void (*end_solo)()) {
   end_solo_handler = end_solo;
 }
 
+bool TrackSoloInstalled() { return solo_handler && end_solo_handler; }
+
 void TrackSoloKey(int key) {
   if (key == '/' && solo_handler)
     solo_handler(current_track);

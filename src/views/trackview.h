@@ -34,6 +34,7 @@ void EditTrackCell(int key);
 // Solo and its end belong to the track commands; until they are installed
 // "/" and "*" beep. Null removes them.
 void SetTrackSoloHandlers(void (*solo)(int track), void (*end_solo)());
+bool TrackSoloInstalled();
 
 // Shared with the other view that lists tracks from track_view.top_track
 // (the Measure view).
