@@ -263,5 +263,28 @@ TEST_F(MeasureViewTest, ClosingGivesTheBarRowBackToTheFrame) {
   ASSERT_TRUE(OpenMeasureView());  // TearDown closes it again
 }
 
+TEST_F(MeasureViewTest, WithoutWindowMemoryTheTrackViewStaysOpen) {
+  SetViewOps(VIEW_TRACKS, TrackViewOps());
+  current_view = VIEW_TRACKS;
+  ASSERT_TRUE(OpenTrackView());
+  std::vector<Window*> hog;
+  for (int rows : {25, 5, 1}) {
+    while (Window* w = NewWindow(rows, rows == 1 ? 1 : 80, 0, 0)) hog.push_back(w);
+  }
+  static std::string reported;
+  reported.clear();
+  SetInternalErrorHook([](const char* module, int, const char* message) {
+    reported = std::string(module) + ": " + message;
+  });
+  SwitchView(VIEW_MEASURES);
+  for (Window* w : hog) DeleteWindow(w);
+  EXPECT_EQ(reported, "measwin: Out of window memory");
+  EXPECT_EQ(current_view, VIEW_TRACKS);
+  RedrawScreen();
+  EXPECT_EQ(Shown(1, 1, 12), " Num Name   ");
+  CloseTrackView();
+  SetViewOps(VIEW_TRACKS, ViewOps{});
+}
+
 }  // namespace
 }  // namespace quav
