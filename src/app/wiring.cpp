@@ -20,11 +20,15 @@
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
 #include "ui/errbox.h"
+#include "ui/mapwin.h"
 #include "ui/markcmd.h"
 #include "ui/markwin.h"
 #include "ui/message.h"
+#include "ui/meterwin.h"
 #include "ui/pulldown.h"
 #include "ui/punch_dialog.h"
+#include "ui/regionwin.h"
+#include "ui/tempowin.h"
 #include "views/cmd_loop.h"
 #include "views/measwin.h"
 #include "views/notename.h"
@@ -71,6 +75,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_MARK, MARK_THRU_NOW, MarkThruNow},
     {MENU_MARK, MARK_FROM_START, MarkFromStart},
     {MENU_MARK, MARK_THRU_END, MarkThruEnd},
+    {MENU_MARK, MARK_REGION_MEMORY, RegionMemoryWindow},
 
     {MENU_GOTO, GOTO_TIME, GotoTimeCommand},
     {MENU_GOTO, GOTO_FROM, GotoFrom},
@@ -98,6 +103,8 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+    {MENU_VIEW, VIEWMENU_TEMPO_MAP, TempoMapWindow},
+    {MENU_VIEW, VIEWMENU_METER_MAP, MeterMapWindow},
 };
 
 bool Recording() { return recording; }
@@ -146,6 +153,7 @@ void WireProgram() {
   SetPitchNaming({NoteName, ParseNoteName});
   SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
   SetMarkerDialogs({PromptTime, RunPunchDialog});
+  SetMapWindowHooks({RefreshView, RefreshViewForNow});
   SetWorkFileNameQuery([] { return work_file_name.c_str(); });
 
   // Views and commands.
@@ -175,6 +183,7 @@ void UnwireProgram() {
   SetPitchNaming({});
   SetPitchInput({});
   SetMarkerDialogs({});
+  SetMapWindowHooks({});
   SetWorkFileNameQuery(nullptr);
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});

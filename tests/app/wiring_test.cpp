@@ -23,6 +23,7 @@
 #include "song/track.h"
 #include "time/markers.h"
 #include "ui/dialog_items.h"
+#include "ui/mapwin.h"
 #include "ui/markcmd.h"
 #include "ui/pulldown.h"
 #include "views/cmd_loop.h"
@@ -37,7 +38,6 @@ namespace {
 const std::set<std::string> PENDING_COMMANDS = {
     "File/Shell",
     "Realtime/Step record",
-    "Mark/Region memory",
     "Goto/Search",
     "Goto/Search Again",
     "Edit/Undo",
@@ -55,8 +55,6 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Edit/Controller fill",
     "View/Comments",
     "View/System Exclusive",
-    "View/Tempo Map",
-    "View/Meter Map",
     "Settings/Tempo",
     "Settings/Clock",
     "Settings/Metronome",
@@ -124,6 +122,7 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   const PitchInput pitch = InstalledPitchInput();
   EXPECT_TRUE(pitch.begin && pitch.poll && pitch.end);
   EXPECT_NE(InstalledMarkerDialogs().punch, nullptr);
+  EXPECT_TRUE(InstalledMapWindowHooks().refresh_view && InstalledMapWindowHooks().refresh_view_for_now);
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
