@@ -101,6 +101,12 @@ int RunInfo(int argc, char** argv) {
     ConsolePrintf(ConsoleStream::Out, "import notes:\n");
     PrintSummary(song.summary);
   }
+  // What could be read is shown, but a file cut short or with undecodable
+  // data is a failure.
+  if (song.summary.count[SMF_CHUNK_TRUNCATED] || song.summary.count[SMF_BAD_DATA]) {
+    ConsolePrintf(ConsoleStream::Err, "quavtool: %s: the MIDI file is damaged\n", path);
+    return 1;
+  }
   return 0;
 }
 
