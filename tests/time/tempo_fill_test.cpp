@@ -12,7 +12,7 @@ using Map = std::vector<std::pair<uint32_t, int>>;  // start, tempo
 
 Map Entries() {
   Map m;
-  for (int i = 0; i < tempo_map.count; ++i) m.emplace_back(TempoEntries()[i].start, TempoEntries()[i].tempo);
+  for (int i = 0; i < tempo_map.count; ++i) m.emplace_back(uint32_t{TempoEntries()[i].start}, int{TempoEntries()[i].tempo});  // packed: copies
   return m;
 }
 

@@ -76,7 +76,7 @@ class MapWindowTest : public UiTest {
   using Tempos = std::vector<std::pair<uint32_t, int>>;
   static Tempos TempoList() {
     Tempos m;
-    for (int i = 0; i < tempo_map.count; ++i) m.emplace_back(TempoEntries()[i].start, TempoEntries()[i].tempo);
+    for (int i = 0; i < tempo_map.count; ++i) m.emplace_back(uint32_t{TempoEntries()[i].start}, int{TempoEntries()[i].tempo});  // packed: copies
     return m;
   }
 };
