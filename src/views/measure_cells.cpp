@@ -243,11 +243,9 @@ int MeasureViewKey(int key, bool space_selects_key, bool busy, MeasureViewChange
       SetThru(MeasureEnd(now));
       return 1;
     case KEY_INS:
-      // TODO(undo): once undo exists, a copy of the current track belongs here.
       if (!busy) change->draw = InsertMeasureAtNow(current_track) ? MV_REFRESH : MV_BEEP;
       return 1;
     case KEY_DEL:
-      // TODO(undo): as for Ins.
       if (!busy) {
         DeleteMeasureAtNow(current_track);
         change->draw = MV_REFRESH | MV_DISCARD_KEYS;
