@@ -109,7 +109,7 @@ void DrawHeader() {
 void SetBars() {
   SetScrollRange(&nw.pitch_bar, NOTE_HIGHEST_TOP - NOTE_LOWEST_TOP);
   SetScrollPosition(&nw.pitch_bar, static_cast<uint32_t>(NOTE_HIGHEST_TOP - note_view.top_pitch));
-  SetScrollRange(&nw.time_bar, std::max(song_end, note_view.roll_left));
+  SetScrollRange(&nw.time_bar, std::max(song_end, RollRightEdge()));
   SetScrollPosition(&nw.time_bar, note_view.roll_left);
 }
 

@@ -409,6 +409,43 @@ TEST_F(NoteViewTest, TheMouseDragsANoteAndCtrlClickOpensItsParameters) {
   EXPECT_EQ(At(0, 0).data2, 50);
 }
 
+TEST_F(NoteViewTest, WhileTheSongRunsTheRollTurnsAPageWhenNowReachesTheEdge) {
+  Fill(0, {Note(1100, 72, 30)});
+  ASSERT_TRUE(OpenNoteView());
+  playing = true;
+  now = 1100;  // past the right edge (1065)
+  Run(INS);
+  EXPECT_EQ(note_view.roll_left, 1100u);
+  EXPECT_EQ(Count(0), 1) << "Ins edits only while idle";
+  EXPECT_EQ(Roll(0, 1), "C 6   ##====+=======+=======*=======+=======+=======+=======*=======+=======+\n");
+  Run(std::string(DOWN) + "]");
+  EXPECT_EQ(note_view.note_row, 1) << "the pitch and zoom keys still work";
+  EXPECT_EQ(note_view.ticks_per_column, 1);
+  playing = false;
+}
+
+TEST_F(NoteViewTest, TheBarsScrollPitchesAndTime) {
+  ASSERT_TRUE(OpenNoteView());
+  const int bar_col = VIEW_WINDOW_LEFT + VIEW_WINDOW_COLS - 1;
+  std::string bar;
+  for (int r = 0; r < NOTE_ROLL_ROWS; ++r) bar += Shown(VIEW_WINDOW_TOP + r, bar_col, 1);
+  EXPECT_EQ(bar, "\u25b2\u2591\u2591\u2591\u2591\u2591\u2591\u2593\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u25bc")
+      << "position 127 - 72 of 112";
+  EXPECT_EQ(Shown(VIEW_WINDOW_TOP + NOTE_ROLL_ROWS, VIEW_WINDOW_LEFT + NOTE_KEYS_COLS, 4), "\u25c4\u2593\u2591\u2591");
+  // A press and release on the upper arrow (SGR counts from 1): as Alt-Z.
+  term.Mouse(0, bar_col, VIEW_WINDOW_TOP, true);
+  term.Type("\x1b[<0;79;3m", 100);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(note_view.top_pitch, 73);
+  // On the time bar's right arrow: as Right.
+  term.Mouse(0, VIEW_WINDOW_LEFT + NOTE_KEYS_COLS + NOTE_ROLL_COLS - 1, VIEW_WINDOW_TOP + NOTE_ROLL_ROWS, true);
+  term.Type("\x1b[<0;78;19m", 100);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(now, 15u);
+}
+
 class NoteAudition : public NoteViewTest {
  protected:
   void SetUp() override {
