@@ -181,7 +181,7 @@ void BuildRoll(char cells[NOTE_ROLL_ROWS][NOTE_ROLL_COLS]) {
   // Beat and measure lines: each beat start marks the column it falls in.
   uint32_t beat = PreviousBeat(left + 1);
   while (beat < left) beat = NextBeat(beat);
-  for (; beat < right; beat = NextBeat(beat)) {
+  for (uint32_t next; beat < right; beat = next) {
     const int c = static_cast<int>((beat - left) / tpc);
     const bool measure = MeasureStart(beat) == beat;
     for (int r = 0; r < NOTE_ROLL_ROWS; ++r) {
@@ -191,6 +191,8 @@ void BuildRoll(char cells[NOTE_ROLL_ROWS][NOTE_ROLL_COLS]) {
       else if (cell != ROLL_MEASURE && cell != ROLL_MEASURE_ON_ROW)
         cell = row_line[r] ? ROLL_BEAT_ON_ROW : ROLL_BEAT;
     }
+    next = NextBeat(beat);
+    if (next <= beat) break;  // the end of musical time
   }
   const Stream& s = TrackStream();
   const Event* ev = StreamEvents(s);
@@ -226,10 +228,13 @@ int RollMeasureMarks(MeasureMark* marks, int max) {
   uint32_t m = MeasureStart(left);
   if (m < left) m = NextMeasureStart(left);
   int n = 0;
-  for (; n < max; m = NextMeasureStart(m)) {
+  while (n < max) {
     const uint32_t c = (m - left) / Tpc();
     if (c > NOTE_ROLL_COLS - 6) break;
     marks[n++] = MeasureMark{static_cast<int>(c), TickToMusical(m).measure};
+    const uint32_t next = NextMeasureStart(m);
+    if (next <= m) break;
+    m = next;
   }
   return n;
 }
