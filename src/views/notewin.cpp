@@ -290,8 +290,24 @@ int BarKey(bool* acted) {
   }
 }
 
+// While the right button is held the cursor follows the pointer, and the
+// roll scrolls while the pointer is beyond one of its edges.
+void RightDrag() {
+  Window* root = RootWindow();
+  while (MouseButtonDown(1)) {
+    if (PointAtCell(MouseRowIn(root, 1) - nw.roll->top, MouseColumnIn(root, 1) - nw.roll->left)) DrawAll();
+    PumpInput(FOLLOW_WAIT_MS);
+  }
+}
+
 bool Mouse() {
-  if (!nw.frame || !(LastInputSource() & INPUT_LEFT_DOWN)) return false;
+  if (!nw.frame) return false;
+  if (LastInputSource() & INPUT_RIGHT_DOWN) {
+    if (Busy() || !MouseInWindow(nw.roll, 0)) return false;
+    RightDrag();
+    return true;
+  }
+  if (!(LastInputSource() & INPUT_LEFT_DOWN)) return false;
   bool acted = false;
   if (const int key = BarKey(&acted)) {
     Apply(NoteCursorKey(key, !Busy()));
@@ -416,7 +432,7 @@ void CloseNoteView() {
 int RunNoteView() {
   PushHelpTopic("NOTE VIEW");
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_RIGHT_DOWN);
   int key;
   for (;;) {
     if (Busy()) FollowNow();

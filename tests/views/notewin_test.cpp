@@ -446,6 +446,19 @@ TEST_F(NoteViewTest, TheBarsScrollPitchesAndTime) {
   EXPECT_EQ(now, 15u);
 }
 
+TEST_F(NoteViewTest, TheRightButtonHeldPastAnEdgeScrollsTheRoll) {
+  ASSERT_TRUE(OpenNoteView());
+  // Press on row 3, column 2, then hold the pointer above the roll.
+  term.Mouse(2, VIEW_WINDOW_LEFT + NOTE_KEYS_COLS + 2, VIEW_WINDOW_TOP + 3, true);
+  term.Type("\x1b[<34;10;1M", 100);
+  term.Type("\x1b[<2;10;1m", 100);
+  term.Type("q", 300);
+  EXPECT_EQ(RunNoteView(), 'q');
+  EXPECT_EQ(note_view.note_row, 0);
+  EXPECT_GT(note_view.top_pitch, 72) << "the pitches scrolled up";
+  EXPECT_EQ(now, 30u) << "Now follows the pointer's column";
+}
+
 class NoteAudition : public NoteViewTest {
  protected:
   void SetUp() override {
