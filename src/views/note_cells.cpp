@@ -19,8 +19,6 @@ NoteViewState note_view;
 namespace {
 
 constexpr uint8_t KIND_NOTE = 0x90;
-constexpr int KEY_ALT_Z = 0x12C;
-constexpr int KEY_CTRL_Z = 0x1A;
 constexpr int MAX_DURATION = 65535;
 
 bool IsNote(const Event& e) { return (e.status & 0xF0) == KIND_NOTE; }
@@ -65,8 +63,8 @@ unsigned PitchKey(int key) {
       else
         SetTop(top - 1);
       break;
-    case KEY_ALT_Z: SetTop(top + 1); break;
-    case KEY_CTRL_Z: SetTop(top - 1); break;
+    case NV_KEY_PITCHES_UP: SetTop(top + 1); break;
+    case NV_KEY_PITCHES_DOWN: SetTop(top - 1); break;
     case KEY_PGUP:
       if (top + 12 > NOTE_HIGHEST_TOP) return PitchKey(KEY_HOME);
       SetTop(top + 12);
@@ -351,8 +349,8 @@ MoveResult MovingNoteKey(int key, unsigned* draw) {
     case KEY_END:
     case KEY_PGUP:
     case KEY_PGDN:
-    case KEY_ALT_Z:
-    case KEY_CTRL_Z:
+    case NV_KEY_PITCHES_UP:
+    case NV_KEY_PITCHES_DOWN:
       *draw = NoteCursorKey(key, true);
       return MOVE_CONTINUE;
     default: return MOVE_IGNORED;

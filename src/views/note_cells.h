@@ -91,6 +91,10 @@ constexpr unsigned NV_SET_BARS = 0x04;    // both scroll bars
 constexpr unsigned NV_BEEP = 0x08;        // refused
 constexpr unsigned NV_HEADER = 0x10;      // the header line (zoom changed)
 
+// The one-pitch scroll keys.
+constexpr int NV_KEY_PITCHES_UP = 0x12C;   // Alt-Z
+constexpr int NV_KEY_PITCHES_DOWN = 0x1A;  // Ctrl-Z
+
 // The cursor, pitch-scroll and zoom keys (Up, Down, Alt-Z, Ctrl-Z, PgUp,
 // PgDn, Home, End, "[", "]") and, when idle, the time keys (Left, Right,
 // Tab, Shift-Tab, Ctrl-Left, Ctrl-Right), which move Now. Returns the

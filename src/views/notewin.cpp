@@ -260,8 +260,8 @@ void TakeTemplate() {
 int BarKey(bool* acted) {
   *acted = false;
   switch (ScrollBarClick(&nw.pitch_bar)) {
-    case SCROLL_LINE_BACK: return 0x12C;
-    case SCROLL_LINE_FORWARD: return 0x1A;
+    case SCROLL_LINE_BACK: return NV_KEY_PITCHES_UP;
+    case SCROLL_LINE_FORWARD: return NV_KEY_PITCHES_DOWN;
     case SCROLL_PAGE_BACK: return KEY_PGUP;
     case SCROLL_PAGE_FORWARD: return KEY_PGDN;
     case SCROLL_TO_START: return KEY_HOME;
