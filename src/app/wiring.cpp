@@ -38,6 +38,7 @@
 #include "ui/switchbox_dialog.h"
 #include "ui/tempowin.h"
 #include "views/cmd_loop.h"
+#include "views/eventview.h"
 #include "views/measwin.h"
 #include "views/notename.h"
 #include "views/settings_cmds.h"
@@ -199,6 +200,7 @@ void WireProgram() {
 
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
+  SetViewOps(VIEW_EVENTS, EventViewOps());
   SetViewOps(VIEW_MEASURES, MeasureViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
@@ -232,6 +234,7 @@ void UnwireProgram() {
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);
+  SetEventBankSender(nullptr);
   SetEditViewHooks({nullptr, nullptr});
   ResetMenuBar();
 }

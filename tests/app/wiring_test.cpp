@@ -29,6 +29,7 @@
 #include "ui/markcmd.h"
 #include "ui/pulldown.h"
 #include "views/cmd_loop.h"
+#include "views/eventview.h"
 #include "views/notename.h"
 #include "views/status.h"
 #include "views/trackview.h"
@@ -49,7 +50,7 @@ const std::set<std::string> PENDING_COMMANDS = {
 // the event filters; the help window is to come.)
 const std::set<int> PENDING_STEPS = {4};
 // Views still to come.
-const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_NOTES};
+const std::set<int> PENDING_VIEWS = {VIEW_NOTES};
 
 class WiringTest : public ::testing::Test {
  protected:
@@ -103,6 +104,7 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
+  EXPECT_FALSE(EventBankSenderInstalled()) << "the librarian is still to come";
   EXPECT_EQ(InstalledUndoMenuTextHook(), SetUndoMenuText);
   const EditViewHooks edit_view = InstalledEditViewHooks();
   EXPECT_TRUE(edit_view.refresh_view && edit_view.refresh_view_for_now);
