@@ -138,22 +138,14 @@ WorkFileResult LoadWorkFile(const char* path) {
 
 namespace {
 
-// Writes beside path and renames over it only when all was written.
+// Written beside path and put in its place only when all was written.
 WorkFileResult WriteFileSafely(const char* path, bool selected_only) {
-  const std::string temp = std::string(path) + ".new";
-  errno = 0;
-  DosFile* f = DosOpen(temp.c_str(), DOS_WRITE);
-  if (!f) return WorkFileResult{WRK_CANNOT_OPEN, errno ? errno : EIO};
-  WorkFileResult r = RunWorkFileOp([&] { WriteSong(f, selected_only); });
-  errno = 0;
-  if (r.ok() && !DosFlush(f)) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
-  errno = 0;
-  if (!DosClose(f) && r.ok()) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
-  errno = 0;
-  if (r.ok() && !DosRenameOver(temp.c_str(), path)) {
-    r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
-  }
-  if (!r.ok()) DosDelete(temp.c_str());
+  WorkFileResult r{WRK_OK, 0};
+  const int saved = DosSaveFile(path, [&](DosFile* f) {
+    r = RunWorkFileOp([&] { WriteSong(f, selected_only); });
+    return r.ok();
+  });
+  if (!saved && r.ok()) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
   return r;
 }
 

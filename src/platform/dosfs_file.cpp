@@ -1,5 +1,7 @@
 // Open files: stdio streams underneath, errors classified for the
 // critical-error record.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 
 #include "platform/crit_error.h"
 #include "platform/dosfs.h"
+#include "platform/dosfs_stream.h"
 
 namespace quav {
 
@@ -37,13 +40,40 @@ int Fail(DosFile* f, FileOp op) {
 
 }  // namespace
 
+DosFile* DosOnStream(FILE* stream, std::string path) { return new DosFile(stream, std::move(path), false); }
+FILE* DosStream(DosFile* f) { return f->stream(); }
+
+namespace {
+
+// For reading: opened without waiting (a FIFO would block until a writer
+// came) and refused when it is a FIFO, device or socket. A directory opens
+// and fails at its first read, as it always has.
+FILE* OpenForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) err = EINVAL;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+  FILE* stream = err ? nullptr : fdopen(fd, "rb");
+  if (!stream) {
+    if (!err) err = errno;
+    close(fd);
+    errno = err;
+  }
+  return stream;
+}
+
+}  // namespace
+
 DosFile* DosOpen(const char* path, int mode) {
   if (!path || !*path) return nullptr;
   const bool write = (mode & DOS_WRITE) != 0;
   if (!write && !(mode & DOS_READ)) return nullptr;
   const std::string real = DosResolveCase(path);
   errno = 0;
-  FILE* stream = std::fopen(real.c_str(), write ? "w+b" : "rb");
+  FILE* stream = write ? std::fopen(real.c_str(), "w+b") : OpenForReading(real);
   if (!stream) {
     NoteFileError(errno, write ? FileOp::Write : FileOp::Read, real.c_str());
     return nullptr;

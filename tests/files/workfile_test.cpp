@@ -1,6 +1,7 @@
 // Saving and loading whole songs: every kept byte survives, damaged and
 // unusual files leave a valid song.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "files/file_hooks.h"
 #include "files/songreset.h"
@@ -362,6 +363,24 @@ TEST_F(WorkFileTest, MergeFillsOnlyTheClipboardStreamsOfTheFile) {
   EXPECT_EQ(ReadWorkFileToClipboard(f).status, WRK_END_OF_FILE);
   DosClose(f);
   for (const Stream& s : clipboard) EXPECT_EQ(s.count, 0);
+}
+
+TEST_F(WorkFileTest, SavingKeepsAReadOnlyFileAndALinkAsTheyWere) {
+  BuildRichSong();
+  Write("ro.wrk", "old contents");
+  ASSERT_EQ(chmod(Path("ro.wrk").c_str(), 0444), 0);
+  WorkFileResult r = SaveWorkFile(Path("ro.wrk").c_str());
+  EXPECT_STREQ(SaveErrorReport(r).line1, "Cannot save file");
+  EXPECT_STREQ(SaveErrorReport(r).line2, "Permission denied");
+  EXPECT_EQ(ReadFileBytes(Path("ro.wrk")), "old contents");
+
+  Write("real.wrk", "old contents");
+  ASSERT_EQ(symlink("real.wrk", Path("link.wrk").c_str()), 0);
+  ASSERT_TRUE(SaveWorkFile(Path("link.wrk").c_str()).ok());
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("link.wrk").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFileBytes(Path("real.wrk")).substr(0, 11), Header());
 }
 
 TEST_F(WorkFileTest, AFailedSaveKeepsTheOldFile) {
