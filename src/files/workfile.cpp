@@ -17,9 +17,14 @@ namespace quav {
 
 namespace {
 
+// The note is shown at the first chunk and refreshed every this many: it
+// stays on the screen all the while, and a file of countless tiny chunks is
+// not held up by writing the same note to the terminal for each.
+constexpr uint32_t PLEASE_WAIT_EVERY_CHUNKS = 1024;
+
 void ReadSongChunks(DosFile* f) {
-  for (;;) {
-    RunFileHook(file_hooks.please_wait);
+  for (uint32_t chunk = 0;; ++chunk) {
+    if (chunk % PLEASE_WAIT_EVERY_CHUNKS == 0) RunFileHook(file_hooks.please_wait);
     switch (ReadU8(f)) {
       case CHUNK_TRACK: ReadTrackChunk(f); break;
       case CHUNK_EVENTS: ReadEventsChunk(f, false); break;

@@ -84,7 +84,15 @@ DosFile* DosOpen(const char* path, int mode) {
 int32_t DosRead(DosFile* f, void* buf, uint32_t n) {
   if (!f || (!buf && n)) return -1;
   errno = 0;
-  const size_t got = std::fread(buf, 1, n, f->stream());
+  // A DosFile belongs to one caller: no stream locking. The few bytes of a
+  // field come straight from the buffer (files of tiny chunks read many).
+  size_t got = 0;
+  if (n <= 8) {
+    auto* out = static_cast<unsigned char*>(buf);
+    for (int c; got < n && (c = getc_unlocked(f->stream())) != EOF;) out[got++] = static_cast<unsigned char>(c);
+  } else {
+    got = fread_unlocked(buf, 1, n, f->stream());
+  }
   if (got < n && std::ferror(f->stream())) {
     Fail(f, FileOp::Read);
     std::clearerr(f->stream());

@@ -428,7 +428,18 @@ TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(mpu_setups, 1);  // the interface is set up again for the settings
   EXPECT_EQ(view_refreshes, 1);  // the song reset before reading
-  EXPECT_EQ(please_waits, 1 + 3);  // the reset, then once per chunk and the end byte
+  EXPECT_EQ(please_waits, 1 + 1);  // the reset, then at the first chunk
+
+  // A file of a great many empty chunks: the note is refreshed every 1024th.
+  std::string many = Header();
+  for (int i = 0; i < 3000; ++i) many += Chunk(0x7E, "");
+  Write("many.wrk", many + End());
+  please_waits = 0;
+  file_hooks.please_wait = [] { ++please_waits; };
+  r = LoadWorkFile(Path("many.wrk").c_str());
+  file_hooks = FileHooks{};
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(please_waits, 1 + 3);  // the reset, chunks 1, 1025 and 2049
 }
 
 }  // namespace
