@@ -5,8 +5,10 @@
 #include <string>
 
 #include "files/file_hooks.h"
+#include "platform/report.h"
 #include "files/songreset.h"
 #include "files/wrkchunks.h"
+#include "midi/settings.h"
 #include "platform/progstate.h"
 #include "song/clipboard.h"
 #include "song/sysx_slots.h"
@@ -22,20 +24,28 @@ namespace {
 // not held up by writing the same note to the terminal for each.
 constexpr uint32_t PLEASE_WAIT_EVERY_CHUNKS = 1024;
 
+// The interface is set up for loaded settings once the whole file is in:
+// the tempo and meter maps come after the settings in the file.
 void ReadSongChunks(DosFile* f) {
+  bool settings = false;
   for (uint32_t chunk = 0;; ++chunk) {
-    if (chunk % PLEASE_WAIT_EVERY_CHUNKS == 0) RunFileHook(file_hooks.please_wait);
+    if (chunk % PLEASE_WAIT_EVERY_CHUNKS == 0) PleaseWait();
     switch (ReadU8(f)) {
       case CHUNK_TRACK: ReadTrackChunk(f); break;
       case CHUNK_EVENTS: ReadEventsChunk(f, false); break;
-      case CHUNK_SETTINGS: ReadSettingsChunk(f); break;
+      case CHUNK_SETTINGS:
+        ReadSettingsChunk(f);
+        settings = true;
+        break;
       case CHUNK_TEMPO: ReadTempoChunk(f); break;
       case CHUNK_METER: ReadMeterChunk(f); break;
       case CHUNK_SYSX: ReadSysxChunk(f); break;
       case CHUNK_REGION: ReadRegionChunk(f); break;
       case CHUNK_COMMENTS: ReadCommentsChunk(f); break;
       case CHUNK_TRACK_OFFSET: ReadTrackOffsetChunk(f); break;
-      case CHUNK_END: return;
+      case CHUNK_END:
+        if (settings) MpuSetup();
+        return;
       default: SkipChunk(f); break;
     }
   }

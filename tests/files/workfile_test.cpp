@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "files/file_hooks.h"
+#include "platform/report.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "files/wrkchunks.h"
@@ -409,14 +410,10 @@ namespace {
 
 int please_waits = 0;
 int view_refreshes = 0;
-int mpu_setups = 0;
 
 TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
-  please_waits = view_refreshes = mpu_setups = 0;
-  file_hooks.please_wait = [] { ++please_waits; };
-  MpuSetupHooks setup;
-  setup.show_please_wait = [] { ++mpu_setups; };
-  SetMpuSetupHooks(setup);
+  please_waits = view_refreshes = 0;
+  SetPleaseWaitHook([] { ++please_waits; });
   file_hooks.refresh_view = [] { ++view_refreshes; };
   uint8_t settings[SETTINGS_BYTES] = {};
   Write("s.wrk", Header() + EventsChunk(0, {1}) +
@@ -424,20 +421,21 @@ TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
                      End());
   WorkFileResult r = LoadWorkFile(Path("s.wrk").c_str());
   file_hooks = FileHooks{};
-  SetMpuSetupHooks(MpuSetupHooks{});
+  SetPleaseWaitHook(nullptr);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(mpu_setups, 1);  // the interface is set up again for the settings
   EXPECT_EQ(view_refreshes, 1);  // the song reset before reading
-  EXPECT_EQ(please_waits, 1 + 1);  // the reset, then at the first chunk
+  // The reset, the first chunk (the note is refreshed every 1024th), and the
+  // interface set-up for the settings.
+  EXPECT_EQ(please_waits, 1 + 1 + 1);
 
-  // A file of a great many empty chunks: the note is refreshed every 1024th.
+  // A file of a great many empty chunks.
   std::string many = Header();
   for (int i = 0; i < 3000; ++i) many += Chunk(0x7E, "");
   Write("many.wrk", many + End());
   please_waits = 0;
-  file_hooks.please_wait = [] { ++please_waits; };
+  SetPleaseWaitHook([] { ++please_waits; });
   r = LoadWorkFile(Path("many.wrk").c_str());
-  file_hooks = FileHooks{};
+  SetPleaseWaitHook(nullptr);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(please_waits, 1 + 3);  // the reset, chunks 1, 1025 and 2049
 }
