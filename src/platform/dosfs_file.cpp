@@ -41,7 +41,6 @@ int Fail(DosFile* f, FileOp op) {
 }  // namespace
 
 DosFile* DosOnStream(FILE* stream, std::string path) { return new DosFile(stream, std::move(path), false); }
-FILE* DosStream(DosFile* f) { return f->stream(); }
 
 namespace {
 

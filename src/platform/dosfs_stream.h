@@ -1,5 +1,5 @@
-// dosfs_stream: the stdio stream under a DosFile, for the file services'
-// own sources only (the safe save builds its DosFile on a stream of its own).
+// dosfs_stream: a DosFile made on a stdio stream, for the file services'
+// own sources only (the safe save opens its temporary file itself).
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,5 @@ namespace quav {
 
 // A DosFile over an open stream, which it then owns (DosClose closes it).
 DosFile* DosOnStream(FILE* stream, std::string path);
-FILE* DosStream(DosFile* f);
 
 }  // namespace quav
