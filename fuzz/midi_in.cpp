@@ -4,12 +4,15 @@
 //
 // Input: one byte of choices (bit 0: keep the take; bit 1: record on track
 // 5 instead of 1; bit 2: the interface sends system exclusive on to the
-// host), then pieces, each a header byte (low 6 bits: how many MIDI bytes
-// follow; high 2 bits: 0, 1, 5 or 40 interface ticks to run after them) and
-// its bytes. Afterwards every track's events must be in time order, within
-// the stream limit, and nothing may have reported an internal error.
+// host; bit 3: start 200 ticks before the last tick an event can have),
+// then pieces, each a header byte (low 6 bits: how many MIDI bytes follow;
+// high 2 bits: 0, 1, 5 or 40 interface ticks to run after them) and its
+// bytes. Every run starts from a fresh song memory and clock. Afterwards
+// every track's events must be in time order, and nothing may have
+// reported an internal error.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -45,16 +48,17 @@ class MovingClock final : public quav::Clock {
   void SleepUntilNs(uint64_t deadline_ns) override {
     if (ns_ < deadline_ns) ns_ = deadline_ns;
   }
+  void Restart() { ns_ = 0; }
 
  private:
   uint64_t ns_ = 0;
 };
 
+MovingClock moving_clock;
+
 bool Prepare() {
-  static MovingClock clock;
   static quav::FakeTerminal term;
-  if (!quav::HeapInit(250, 16384, 0) || !quav::InitTrackTable()) return false;
-  quav::InstallClock(&clock);
+  quav::InstallClock(&moving_clock);
   quav::SetActiveTerminal(&term);
   quav::SetInternalErrorHook([](const char*, int, const char*) { std::abort(); });
   quav::SetErrorBoxHook([](const char*, const char*) {});
@@ -71,7 +75,6 @@ bool StartInterface(bool sysex_to_host) {
   quav::MpuCoreOptions o;
   o.metronome = quav::MetronomeSound::Off;
   o.midi_clock_out = false;
-  quav::MpuRemove();
   runner = std::make_unique<quav::VirtualRunner>(o);
   quav::SetMpuPorts(runner.get());
   quav::MpuInstall(2, 0x330);
@@ -88,10 +91,17 @@ bool StartInterface(bool sysex_to_host) {
 }
 
 void CheckSong() {
-  for (const quav::Track& t : quav::tracks) {
-    const quav::Event* e = quav::StreamEvents(t.stream);
-    for (uint32_t i = 1; i < t.stream.count; ++i) {
-      if (e[i].time() < e[i - 1].time()) std::abort();
+  for (size_t k = 0; k < quav::tracks.size(); ++k) {
+    const quav::Stream& s = quav::tracks[k].stream;
+    const quav::Event* e = quav::StreamEvents(s);
+    for (uint32_t i = 1; i < s.count; ++i) {
+      if (e[i].time() >= e[i - 1].time()) continue;
+      std::fprintf(stderr, "track %zu: event %u at %u before event %u at %u\n", k + 1, i, e[i].time(), i - 1,
+                   e[i - 1].time());
+      for (uint32_t j = 0; j < s.count; ++j)
+        std::fprintf(stderr, "  %u: t %u  %02X %02X %02X dur %u\n", j, e[j].time(), e[j].status, e[j].data1,
+                     e[j].data2, e[j].duration);
+      std::abort();
     }
   }
 }
@@ -103,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready || size == 0) return 0;
   const uint8_t choices = data[0];
   keep_take = choices & 1;
-  quav::ClearTrackTable();
+  // Every run from the same start: a fresh song memory, the clock at zero.
+  moving_clock.Restart();
+  if (!quav::HeapInit(250, 16384, 0) || !quav::InitTrackTable()) std::abort();
   if (!quav::CreateMeterMap(4, 2, false) || !quav::CreateTempoMap(100, false)) std::abort();
   quav::ResetTempoOffsets();
   quav::realtime = quav::RealtimeSettings{};
@@ -112,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quav::ResetAutoShuttle();
   quav::ResetPunch();
   quav::current_track = (choices & 2) ? 4 : 0;
+  quav::SetNow((choices & 8) ? quav::TIME_MASK - 200 : 0);
   if (!StartInterface((choices & 4) != 0)) std::abort();
   if (quav::StartRecording()) {
     static constexpr uint64_t TICKS[4] = {0, 1, 5, 40};
@@ -126,5 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   quav::FreeStream(quav::punch_backup);
   CheckSong();
+  quav::MpuRemove();
+  quav::SetMpuPorts(nullptr);
+  runner.reset();
+  quav::ClearTrackTable();
+  quav::FreeMeterMap();
+  quav::FreeTempoMap();
+  quav::HeapShutdown();
   return 0;
 }

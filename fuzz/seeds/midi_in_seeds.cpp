@@ -1,7 +1,8 @@
 // Writes the seed corpus of the MIDI In fuzz target: takes a player would
 // send (notes with and without running status, every channel message,
 // system exclusive short and long, real-time bytes inside messages, MIDI
-// clocks and song position), in the target's pieces.
+// clocks and song position, a take near the last tick), in the target's
+// pieces.
 //   midi_in_seeds DIR
 #include <algorithm>
 #include <cstdint>
@@ -83,6 +84,13 @@ int main(int argc, char** argv) {
   Bytes held = {0};
   Piece(held, {0x90, 48, 80, 0x90, 48, 80}, 3);  // the same key twice, never let go
   seeds.push_back({"held-notes", held});
+
+  Bytes late = {9};  // recording starts 200 ticks before the last tick
+  for (uint8_t k = 60; k < 66; ++k) {
+    Piece(late, {0x90, k, 100}, 3);
+    Piece(late, {0x80, k, 0}, 2);
+  }
+  seeds.push_back({"near-the-last-tick", late});
 
   bool ok = true;
   for (const auto& [name, bytes] : seeds) ok = Write(dir + "/" + name, bytes) && ok;
