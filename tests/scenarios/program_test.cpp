@@ -115,6 +115,19 @@ TEST(Program, ALoadedSongsSettingsReachTheInterface) {
   Play(s);
 }
 
+TEST(Program, AShortDamagedRiffFileNamedAtStartIsRefusedWithAMessage) {
+  Script s;
+  s.args = {"BAD.MID"};
+  s.prepare = [](const std::string& dir) {
+    std::ofstream(dir + "/BAD.MID", std::ios::binary) << std::string("RIFF\x0d\0\0\0RMIDLIST\x01\0\0\0a", 21);
+  };
+  s.check = [](Live& run) {
+    const std::string screen = run.Rows(0, 24);
+    EXPECT_NE(screen.find("Not a Quaverly 2.0 file"), std::string::npos) << screen;
+  };
+  Play(s);
+}
+
 TEST(Program, SavingOverAReadOnlyWorkFileIsRefusedAndTheFileKept) {
   Script s;
   s.args = {"SET.WRK"};
