@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "files/file_hooks.h"
+#include "files/release1.h"
 #include "files/smf_import.h"
+#include "files/smf_write.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "platform/timer.h"
@@ -15,6 +17,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
+#include "song/track.h"
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
@@ -35,11 +38,25 @@ void LoadMenuCommand() { LoadCommand(nullptr); }
 void SaveMenuCommand() { SaveCommand(); }
 void SaveAsMenuCommand() { SaveAsCommand(); }
 
-// The periodic auto-save writes where Save does; a song without a name has
-// nowhere to go and is left alone.
+namespace {
+bool told_unnamed = false;
+}  // namespace
+
+// The periodic auto-save writes where Save does (a new file renamed over
+// the old one, so a crash mid-save keeps the last good copy). A song without
+// a name has nowhere to go: it is left alone, and the message line says so
+// once until the song has a name.
 void AutoSave() {
-  if (!work_file_name.empty()) SaveCommand();
+  if (work_file_name.empty()) {
+    if (!told_unnamed) ShowMessage("%s", "Auto-save skipped: the song has no name yet (File / Save As)");
+    told_unnamed = true;
+    return;
+  }
+  told_unnamed = false;
+  SaveCommand();
 }
+
+void ResetAutoSaveNote() { told_unnamed = false; }
 
 namespace {
 
@@ -78,6 +95,12 @@ int ImportMidiForLoad(const std::string& previous) {
     parsed = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
     if (parsed != SMF_OK) error = SmfResultText(parsed);
   }
+  size_t events = 0;
+  for (const SmfTrack& t : song.tracks) events += t.events.size();
+  if (parsed == SMF_OK && events == 0) {
+    parsed = SMF_NOT_MIDI;
+    error = "It holds no events";
+  }
   if (parsed != SMF_OK) {
     // Refused before anything was touched: the old song and its name stay.
     work_file_name = previous;
@@ -87,7 +110,10 @@ int ImportMidiForLoad(const std::string& previous) {
   }
   work_file_name.clear();
   if (!InstallSmfSong(song, &error)) {
-    // Out of memory while installing: the song is empty, as after New.
+    // Out of memory while installing: the song is empty, as after New, and
+    // nothing of it is worth saving.
+    work_changed = false;
+    ShowLoadedSong();
     ShowError(error.c_str(), "Cannot load MIDI file");
     return 0;
   }
@@ -96,6 +122,32 @@ int ImportMidiForLoad(const std::string& previous) {
   const std::string lost = SmfSummaryLine(song.summary);
   ShowMessage("%s", lost.empty() ? "MIDI file loaded" : lost.c_str());
   return 1;
+}
+
+// A file that is not a current work file may be one of the first releases:
+// it is translated, and keeps its name, so that Save writes it in the
+// current format. The translation's last message stays on the message line.
+int TranslateOldFile(const std::string& previous) {
+  ShowMessage("Not a Quaverly 2.0 file. . .");
+  const Release1Result r = LoadRelease1File(work_file_name.c_str());
+  if (r.file.ok()) {
+    ShowLoadedSong();
+    return 1;
+  }
+  // Memory ran out part-way: the song is the empty one, without a name.
+  // Otherwise nothing was changed: the old song keeps its name, so that a
+  // later Save cannot write it over the file that was refused.
+  if (r.song_replaced) {
+    work_file_name.clear();
+  } else {
+    work_file_name = previous;
+  }
+  RedrawScreen();
+  const WorkFileReport report = Release1ErrorReport(r);
+  ShowError(report.line1, report.line2);
+  ShowMessage("%s", "");
+  RefreshStatus(STATUS_FILE);
+  return 0;
 }
 
 // A path made absolute against the current directory (for comparing names).
@@ -138,6 +190,7 @@ int SaveChangesPrompt() {
 void NewCommand() {
   if (!SaveChangesPrompt()) return;
   work_file_name.clear();
+  ResetAutoSaveNote();
   ResetSong();
 }
 
@@ -165,14 +218,7 @@ int LoadCommand(const char* name) {
       return 0;
     case WRK_NOT_WORK_FILE:
       if (LooksLikeMidiFile(work_file_name.c_str())) return ImportMidiForLoad(previous);
-      // Nothing was read: the old song stays, and so does its name, so that
-      // a later Save cannot write it over the file that was refused. The
-      // note stays on the message line: no translation of older files
-      // follows it that could take its place.
-      work_file_name = previous;
-      RedrawScreen();
-      ShowMessage("Not a Quaverly 2.0 file. . .");
-      return 0;
+      return TranslateOldFile(previous);
     default: {
       const WorkFileReport report = LoadErrorReport(r);
       ShowError(report.line1, report.line2);
@@ -206,9 +252,29 @@ int SaveCommand() {
   return SaveToName(work_file_name);
 }
 
+namespace {
+
+// A MIDI file name exports the song; it keeps its work-file name and mark.
+int ExportToMidiName(const std::string& name) {
+  if (!CheckDiskSpace(name.c_str())) return 0;
+  ShowPleaseWait();
+  std::string error;
+  const int ok = ExportMidiFile(name.c_str(), SmfExportOptions{}, &error);
+  RedrawScreen();
+  if (!ok) {
+    ShowError("Cannot save MIDI file", error.c_str());
+    return 0;
+  }
+  ShowMessage("MIDI file written: %s", Tail(name, 50).c_str());
+  return 1;
+}
+
+}  // namespace
+
 int SaveAsCommand() {
   std::string name = work_file_name;
   if (!AskSaveFileName(&name)) return 0;
+  if (IsMidiFileName(name.c_str())) return ExportToMidiName(name);
   // The song takes the new name only once it is saved under it.
   if (!SaveToName(name)) return 0;
   work_file_name = name;
@@ -236,6 +302,18 @@ void MergeCommand() {
 }
 
 void ExtractCommand() {
+  // The selected tracks (and the current one) are what is written; when they
+  // hold neither events nor names there is nothing to extract.
+  bool any = false;
+  for (int t = 0; t < TRACK_COUNT && !any; ++t) {
+    const Track& tr = tracks[static_cast<size_t>(t)];
+    const bool chosen = t == current_track || (tr.flags & TRACK_SELECTED);
+    any = chosen && (tr.stream.count > 0 || tr.name || tr.name2);
+  }
+  if (!any) {
+    ShowError("Nothing to extract", "The selected tracks are empty");
+    return;
+  }
   // Starts without a name, so that Enter alone cannot write the part over
   // the song's own file.
   std::string path = work_file_name.empty() ? "" : SplitPath(work_file_name).dir;

@@ -6,6 +6,7 @@
 #include "app/mpu_startup.h"
 #include "app/program_steps.h"
 #include "app/screen_startup.h"
+#include "app/setup_screen.h"
 #include "app/song_setup.h"
 #include "app/ui_startup.h"
 #include "app/wiring.h"
@@ -55,7 +56,7 @@ constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {8, "initialise the screen manager", StartScreen},
     {9, "register the screen-restoring exit handler", RegisterScreenRestore},
     {10, "block cursor, hide cursor, initialise the mouse driver", SetUpCursorAndMouse},
-    {11, "run the setup screen if S", nullptr},
+    {11, "run the setup screen if S", SetupScreenStep},
     {12, "show the sign-on screens", ShowSignOn},
     {13, "create the error window", CreateErrorWindowStep},
     {14, "initialise the MPU-401 driver and register its shut-down", InstallMpuDriver},
@@ -65,7 +66,7 @@ constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {18, "reset the real-time settings", ResetRealtimeStep},
     {19, "create the fixed windows", CreateFixedWindows},
     {20, "create the menu bar and configure the MPU-401", CreateMenuBar},
-    {21, "reset the event filter and create the help window", nullptr},
+    {21, "reset the event filter and create the help window", ResetEventFilters},
     {22, "initialise the track table", SetUpTrackTable},
     {23, "create the default meter and tempo maps", CreateDefaultMaps},
     {24, "empty the clipboard and initialise undo", SetUpClipboard},

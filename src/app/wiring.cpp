@@ -1,8 +1,14 @@
 #include "app/wiring.h"
 
 #include "app/file_cmds.h"
+#include "app/shell.h"
 #include "app/song_setup.h"
+#include "app/switchbox_config.h"
+#include "edit/edit_view.h"
+#include "edit/search.h"
 #include "edit/trackcmd.h"
+#include "edit/transform.h"
+#include "edit/undo_cmd.h"
 #include "files/file_hooks.h"
 #include "midi/liverec.h"
 #include "midi/mpu.h"
@@ -16,6 +22,7 @@
 #include "screen/window.h"
 #include "song/status_hook.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
@@ -25,9 +32,13 @@
 #include "ui/message.h"
 #include "ui/pulldown.h"
 #include "ui/punch_dialog.h"
+#include "ui/switchbox_dialog.h"
 #include "views/cmd_loop.h"
 #include "views/notename.h"
+#include "views/settings_cmds.h"
 #include "views/status.h"
+#include "views/steprec_window.h"
+#include "views/tempo_window.h"
 #include "views/trackview.h"
 #include "views/transport_cmds.h"
 
@@ -51,11 +62,13 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_FILE, FILE_DRIVE, DriveCommand},
     {MENU_FILE, FILE_RENAME, RenameCommand},
     {MENU_FILE, FILE_ERASE, EraseCommand},
+    {MENU_FILE, FILE_SHELL, ShellMenuCommand},
     {MENU_FILE, FILE_QUIT, QuitCommand},
 
     {MENU_REALTIME, RT_RECORD, RecordCommand},
     {MENU_REALTIME, RT_REWIND_RECORD, RewindRecordCommand},
     {MENU_REALTIME, RT_PUNCH, PunchInSettings},
+    {MENU_REALTIME, RT_STEP_RECORD, StepRecordCommand},
     {MENU_REALTIME, RT_PLAY, PlayCommand},
     {MENU_REALTIME, RT_REWIND_PLAY, RewindPlayCommand},
     {MENU_REALTIME, RT_AUTO_SHUTTLE, AutoShuttleCommand},
@@ -78,6 +91,18 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_GOTO, GOTO_END, GotoEnd},
     {MENU_GOTO, GOTO_PREVIOUS_MEASURE, GotoPreviousMeasure},
     {MENU_GOTO, GOTO_NEXT_MEASURE, GotoNextMeasure},
+    {MENU_GOTO, GOTO_SEARCH, SearchCommand},
+    {MENU_GOTO, GOTO_SEARCH_AGAIN, SearchAgainCommand},
+
+    {MENU_EDIT, EDIT_UNDO, UndoCommand},
+    {MENU_EDIT, EDIT_QUANTIZE, QuantizeCommand},
+    {MENU_EDIT, EDIT_INTERPOLATE, InterpolateCommand},
+    {MENU_EDIT, EDIT_LENGTH, LengthCommand},
+    {MENU_EDIT, EDIT_SLIDE, SlideCommand},
+    {MENU_EDIT, EDIT_RETROGRADE, RetrogradeCommand},
+    {MENU_EDIT, EDIT_PITCH_TRANSPOSE, PitchTransposeCommand},
+    {MENU_EDIT, EDIT_VELOCITY_SCALE, VelocityScaleCommand},
+    {MENU_EDIT, EDIT_CONTROLLER_FILL, ControllerFillCommand},
 
     {MENU_TRACK, TRK_NAME, SetTrackNames},
     {MENU_TRACK, TRK_NAME2, SetTrackNames2},
@@ -97,6 +122,19 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+
+    {MENU_SETTINGS, SET_TEMPO, TempoCommand},
+    {MENU_SETTINGS, SET_CLOCK, ClockCommand},
+    {MENU_SETTINGS, SET_METRONOME, MetronomeCommand},
+    {MENU_SETTINGS, SET_MIDI_IN, MidiInCommand},
+    {MENU_SETTINGS, SET_MIDI_OUT, MidiOutCommand},
+    {MENU_SETTINGS, SET_RECORD_FILTER, RecordFilterCommand},
+    {MENU_SETTINGS, SET_CHANNEL_TABLE, ChannelTableCommand},
+    {MENU_SETTINGS, SET_KEY_SIGNATURE, KeySignatureCommand},
+    {MENU_SETTINGS, SET_METER, MeterCommand},
+    {MENU_SETTINGS, SET_TIME_FORMAT, TimeFormatCommand},
+    {MENU_SETTINGS, SET_AUTO_SAVE, AutoSaveCommand},
+    {MENU_SETTINGS, SET_SWITCH_BOX, SwitchBoxCommand},
 };
 
 bool Recording() { return recording; }
@@ -117,8 +155,10 @@ void WireProgram() {
   SetSongValuesResetHook(ResetOwnedSongValues);
   SetMarkerDrawHook(DrawMarkerWindow);
   SetViewForNowHook(RefreshViewForNow);
+  SetUndoMenuTextHook(SetUndoMenuText);
   file_hooks.refresh_view = RefreshView;
   file_hooks.update_screen = UpdateScreen;
+  file_hooks.show_message = ShowMessageText;  // the translation of older work files
 
   // The real-time engine: what the interface's input feeds, the screen and
   // keyboard of the transport's loops, and the periodic job's steps.
@@ -146,11 +186,13 @@ void WireProgram() {
   SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
   SetMarkerDialogs({PromptTime, RunPunchDialog});
   SetWorkFileNameQuery([] { return work_file_name.c_str(); });
+  SetSwitchBoxSaveHook(SaveSwitchSelectors);  // the installation file is the program's
 
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
+  SetEditViewHooks({RefreshView, RefreshViewForNow});
   for (const MenuEntry& e : MENU_COMMANDS) SetMenuHandler(e.menu, e.item, e.handler);
 }
 
@@ -164,6 +206,7 @@ void UnwireProgram() {
   SetSongValuesResetHook(nullptr);
   SetMarkerDrawHook(nullptr);
   SetViewForNowHook(nullptr);
+  SetUndoMenuTextHook(nullptr);
   file_hooks = FileHooks{};
   SetMpuReceivers(MpuReceivers{});
   SetTransportUi(TransportUi{});
@@ -174,9 +217,11 @@ void UnwireProgram() {
   SetPitchInput({});
   SetMarkerDialogs({});
   SetWorkFileNameQuery(nullptr);
+  SetSwitchBoxSaveHook(nullptr);
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);
+  SetEditViewHooks({nullptr, nullptr});
   ResetMenuBar();
 }
 

@@ -43,7 +43,17 @@ struct Track {
   int8_t vel_plus = 0;       // velocity offset, -127..127, Note events
   uint8_t port = 0;          // output port 0-15
   uint8_t flags = TRACK_MUTED;
+
+  // A track owns its names and its stream's block: a copy would free them
+  // twice, so tracks are never copied (the sort and the clone work field by
+  // field).
+  Track() = default;
+  Track(const Track&) = delete;
+  Track& operator=(const Track&) = delete;
 };
+
+// Exchanges every field of two tracks (ownership goes with them).
+void SwapTracks(Track& a, Track& b);
 
 extern std::array<Track, TRACK_COUNT> tracks;
 
@@ -80,6 +90,9 @@ void InvertTrackSelection();
 // selected, the selected track when exactly one is and it is current_track,
 // otherwise -1 (the command is refused).
 int SingleTargetTrack();
+// A track the region commands act on: one with TRACK_SELECTED, or
+// current_track. False for numbers outside 0-255.
+bool IsTargetTrack(int track);
 // song_end = the largest last-event time over the non-empty tracks (0 when
 // all are empty); offsets and durations do not count. Returns it.
 uint32_t ComputeSongEnd();

@@ -64,11 +64,13 @@ TEST(QuavtoolSmf, ConvertInfoAndRefusals) {
     std::fclose(f);
   }
   ASSERT_EQ(ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song), SMF_OK);
-  ASSERT_EQ(song.tracks.size(), 3u);  // conductor, channel 3, channel 10
-  EXPECT_EQ(song.tracks[1].name, "Tune");
-  ASSERT_EQ(song.tracks[2].events.size(), 1u);
-  EXPECT_EQ(song.tracks[2].events[0].status, 0x99);
-  EXPECT_EQ(song.tracks[2].events[0].duration, 60);
+  // The type 0 file's channels 3 and 10 became song tracks 3 and 10, and read
+  // back on those numbers.
+  ASSERT_EQ(song.tracks.size(), 10u);
+  EXPECT_EQ(song.tracks[2].name, "Tune");
+  ASSERT_EQ(song.tracks[9].events.size(), 1u);
+  EXPECT_EQ(song.tracks[9].events[0].status, 0x99);
+  EXPECT_EQ(song.tracks[9].events[0].duration, 60);
   EXPECT_EQ(song.tempos[0].tempo, 140);
 
   r = Tool("info '" + in + "'");
@@ -89,6 +91,13 @@ TEST(QuavtoolSmf, ConvertInfoAndRefusals) {
   r = Tool("convert '" + damaged + "' '" + out + "'");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("no usable time division"), std::string::npos) << r.out;
+  // A track chunk cut short: what was read is shown, and the exit code says damaged.
+  const std::string cut = Write("cut.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 0x60,
+                                            'M', 'T', 'r', 'k', 0, 0, 0, 0x10, 0, 0x90});
+  r = Tool("info '" + cut + "'");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("chunk cut short"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the MIDI file is damaged"), std::string::npos) << r.out;
   EXPECT_EQ(Tool("convert").code, 2);
   EXPECT_EQ(Tool("frobnicate").code, 2);
 }

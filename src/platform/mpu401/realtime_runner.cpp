@@ -69,6 +69,15 @@ void RealtimeRunner::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+// At most one burst's worth: a source that never runs dry must not hold the
+// foreground here either.
+void RealtimeRunner::DropPendingInput() {
+  if (!in_ || thread_.joinable()) return;
+  for (int64_t dropped = 0; dropped < INPUT_BURST_BYTES && in_->Poll(in_buf_, INPUT_PASS_BYTES) == INPUT_PASS_BYTES;
+       dropped += static_cast<int64_t>(INPUT_PASS_BYTES)) {
+  }
+}
+
 void RealtimeRunner::IrqLock() {
   std::thread::id me = std::this_thread::get_id();
   if (owner_.load(std::memory_order_relaxed) == me) {
