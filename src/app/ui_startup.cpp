@@ -10,6 +10,7 @@
 #include "platform/report.h"
 #include "time/markers.h"
 #include "ui/errbox.h"
+#include "ui/help.h"
 #include "ui/markwin.h"
 #include "ui/message.h"
 
@@ -33,6 +34,10 @@ void ClearCritErrorStep(StartupContext&) { InstallCritErrorHandler(); }
 
 void CreateToolkitWindows(StartupContext&) {
   if (!CreateMarkerWindow() || !CreateMessageWindow()) FatalError(common_text[TXT_OUT_OF_WINDOW_MEMORY], "");
+}
+
+void CreateHelpWindowStep(StartupContext&) {
+  if (!CreateHelpWindow()) FatalError(common_text[TXT_NOT_ENOUGH_MEMORY], "");
 }
 
 void DrawMarkersStep(StartupContext&) { RedrawMarkers(); }

@@ -2,6 +2,7 @@
 
 #include "app/file_cmds.h"
 #include "app/song_setup.h"
+#include "app/support_file.h"
 #include "edit/trackcmd.h"
 #include "files/file_hooks.h"
 #include "midi/liverec.h"
@@ -19,7 +20,9 @@
 #include "time/markers.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
+#include "ui/comments_edit.h"
 #include "ui/errbox.h"
+#include "ui/help.h"
 #include "ui/markcmd.h"
 #include "ui/markwin.h"
 #include "ui/message.h"
@@ -97,6 +100,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+    {MENU_VIEW, VIEWMENU_COMMENTS, EditComments},
 };
 
 bool Recording() { return recording; }
@@ -141,6 +145,11 @@ void WireProgram() {
   SetPeriodicHook(JOB_NOW_DISPLAY, UpdateMarkerDisplay);
   SetAutoSaveHooks({Recording, AutoSave});
 
+  // F1 in every wait and in the command loop; the help file is a support file.
+  SetHelpFileFinder(FindSupportFile);
+  SetHelpHook(ShowHelp);
+  SetCommandLoopHooks({nullptr, ShowHelp});
+
   // The toolkit's fields and dialogs.
   SetPitchNaming({NoteName, ParseNoteName});
   SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
@@ -170,6 +179,9 @@ void UnwireProgram() {
   SetPlaybackMessageHook(nullptr);
   for (int s = 0; s < JOB_STEP_COUNT; ++s) SetPeriodicHook(static_cast<PeriodicStep>(s), nullptr);
   SetAutoSaveHooks({});
+  SetHelpFileFinder(nullptr);
+  SetHelpHook(nullptr);
+  SetCommandLoopHooks({});
   SetPitchNaming({});
   SetPitchInput({});
   SetMarkerDialogs({});

@@ -185,6 +185,7 @@ Next ShowUnknown(const std::string& title, std::string* next) {
 }  // namespace
 
 void SetHelpFileFinder(HelpFileFinder f) { finder = f; }
+HelpFileFinder InstalledHelpFileFinder() { return finder; }
 
 int CreateHelpWindow() {
   if (help_window) return 1;

@@ -21,6 +21,7 @@ constexpr int HELP_COLS = 70;
 // start-up installs the support-file search.
 using HelpFileFinder = int (*)(const char* name, std::string* path);
 void SetHelpFileFinder(HelpFileFinder finder);
+HelpFileFinder InstalledHelpFileFinder();
 
 // 1, or 0 when the window cannot be made (start-up then stops the program
 // with "Not enough memory").

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "midi/timer.h"
 #include "platform/dosfs.h"
 #include "platform/term/keycodes.h"
+#include "platform/timer.h"
 #include "screen/keyboard.h"
 #include "screen/window.h"
 #include "ui/colors.h"

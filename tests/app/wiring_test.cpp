@@ -23,6 +23,7 @@
 #include "song/track.h"
 #include "time/markers.h"
 #include "ui/dialog_items.h"
+#include "ui/help.h"
 #include "ui/markcmd.h"
 #include "ui/pulldown.h"
 #include "views/cmd_loop.h"
@@ -53,7 +54,6 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Edit/Pitch transpose",
     "Edit/Velocity scale",
     "Edit/Controller fill",
-    "View/Comments",
     "View/System Exclusive",
     "View/Tempo Map",
     "View/Meter Map",
@@ -70,9 +70,9 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Settings/Auto-Save",
     "Settings/Switch box",
 };
-// Start-up steps of modules still to come: the macro file, the setup
-// screen, the event filter and help window.
-const std::set<int> PENDING_STEPS = {4, 11, 21};
+// Start-up steps of modules still to come: the macro file and the setup
+// screen.
+const std::set<int> PENDING_STEPS = {4, 11};
 // Views still to come.
 const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
 
@@ -127,9 +127,10 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
-  // Help is still to come: F1 in the waits and in the command loop.
-  EXPECT_EQ(InstalledHelpHook(), nullptr);
-  EXPECT_EQ(GetCommandLoopHooks().show_help, nullptr);
+  // F1 in the waits and in the command loop.
+  EXPECT_EQ(InstalledHelpHook(), ShowHelp);
+  EXPECT_NE(InstalledHelpFileFinder(), nullptr);
+  EXPECT_EQ(GetCommandLoopHooks().show_help, ShowHelp);
 }
 
 TEST_F(WiringTest, EveryViewAndStartUpStepIsThere) {
