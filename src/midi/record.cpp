@@ -228,6 +228,7 @@ void StopRecording(bool may_restart) {
     MpuSend(0x15);
     if (realtime.metronome_record) MpuSend(0x84);
   }
+  EndSoundingNotes();
   recording = false;
   ClearRealtimeFlags();
   RefreshStatus(STATUS_RUN);

@@ -161,6 +161,7 @@ void StopPlayback(bool may_restart) {
     MpuSend(0x05);
     if (realtime.metronome_play) MpuSend(0x84);
   }
+  EndSoundingNotes();
   playing = false;
   ClearRealtimeFlags();
   RefreshStatus(STATUS_RUN);
