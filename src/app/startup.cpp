@@ -48,7 +48,7 @@ constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {1, "remember the program path", RememberProgramPath},
     {2, "read QUAVERLY.INI", ReadConfigStep},
     {3, "parse the command line", ParseOptions},
-    {4, "read the dump-request macros unless X", nullptr},
+    {4, "read the dump-request macros unless X", ReadDumpMacrosStep},
     {5, "create the handle heap", CreateHeap},
     {6, "swallow Ctrl-Break and Ctrl-C unless C", SwallowBreakKeys},
     {7, "tell the mouse layer whether the mouse may be used", AllowMouse},

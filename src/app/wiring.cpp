@@ -17,6 +17,7 @@
 #include "screen/window.h"
 #include "song/status_hook.h"
 #include "song/track.h"
+#include "sysx/sysx.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
@@ -101,6 +102,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
     {MENU_VIEW, VIEWMENU_COMMENTS, EditComments},
+    {MENU_VIEW, VIEWMENU_SYSX, SysexLibrarian},
 };
 
 bool Recording() { return recording; }
@@ -129,6 +131,7 @@ void WireProgram() {
   MpuReceivers receivers;
   SetPlaybackReceivers(receivers);
   receivers.record_byte = RecordByte;
+  receivers.sysex_byte = SysexByteReceived;
   SetMpuReceivers(receivers);
   TransportUi transport;
   transport.show_message = ShowMessageText;
@@ -140,6 +143,7 @@ void WireProgram() {
   SetPlaybackMessageHook(ShowMessageText);  // the controller search-back's note
   SetPeriodicHook(JOB_PLAYBACK, PlaybackPeriodicJob);
   SetPeriodicHook(JOB_RECORDING, RecordingPeriodicJob);
+  SetPeriodicHook(JOB_SYSX_QUEUE, SendQueuedSlots);
   SetPeriodicHook(JOB_STATUS, StatusPeriodicJob);
   SetPeriodicHook(JOB_NOTICES, ShowPostedNotices);
   SetPeriodicHook(JOB_NOW_DISPLAY, UpdateMarkerDisplay);

@@ -256,10 +256,10 @@ class Librarian {
   Window* w_ = nullptr;
   ListWindow list_{};
   Button buttons_[BUTTON_COUNT] = {
-      {"Send", 0, 2, 50, BUTTON_SINGLE, nullptr, 0, 0},     {"Send All", 6, 2, 59, BUTTON_SINGLE, nullptr, 0, 0},
-      {"Receive", 0, 5, 50, BUTTON_SINGLE, nullptr, 0, 0},  {"Edit", 0, 5, 59, BUTTON_SINGLE, nullptr, 0, 0},
-      {"Name", 0, 8, 50, BUTTON_SINGLE, nullptr, 0, 0},     {"Auto", 0, 8, 59, BUTTON_SINGLE, nullptr, 0, 0},
-      {"Exit", 1, 11, 50, BUTTON_DOUBLE, nullptr, 0, 0},
+      {"Send", 0, 3, 48, BUTTON_SINGLE, nullptr, 0, 0},     {"Send All", 6, 3, 59, BUTTON_SINGLE, nullptr, 0, 0},
+      {"Receive", 0, 6, 48, BUTTON_SINGLE, nullptr, 0, 0},  {"Edit", 0, 6, 59, BUTTON_SINGLE, nullptr, 0, 0},
+      {"Name", 0, 9, 48, BUTTON_SINGLE, nullptr, 0, 0},     {"Auto", 0, 9, 59, BUTTON_SINGLE, nullptr, 0, 0},
+      {"Exit", 1, 13, 48, BUTTON_DOUBLE, nullptr, 0, 0},
   };
   bool buttons_made_ = false;
 };

@@ -54,7 +54,6 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Edit/Pitch transpose",
     "Edit/Velocity scale",
     "Edit/Controller fill",
-    "View/System Exclusive",
     "View/Tempo Map",
     "View/Meter Map",
     "Settings/Tempo",
@@ -70,9 +69,8 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Settings/Auto-Save",
     "Settings/Switch box",
 };
-// Start-up steps of modules still to come: the macro file and the setup
-// screen.
-const std::set<int> PENDING_STEPS = {4, 11};
+// Start-up steps of modules still to come: the setup screen.
+const std::set<int> PENDING_STEPS = {11};
 // Views still to come.
 const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
 
@@ -108,12 +106,11 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
 
   const MpuReceivers& r = MpuInput().Receivers();
   EXPECT_TRUE(r.track_request && r.conductor_request && r.clock_tick && r.record_byte);
-  EXPECT_EQ(r.sysex_byte, nullptr) << "the librarian is still to come";
+  EXPECT_NE(r.sysex_byte, nullptr);
   const TransportUi& t = GetTransportUi();
   EXPECT_TRUE(t.show_message && t.take_key && t.ask_yes_no && t.refresh_view && t.refresh_view_for_now);
   EXPECT_NE(InstalledPlaybackMessageHook(), nullptr);
   for (int s = 0; s < JOB_STEP_COUNT; ++s) {
-    if (s == JOB_SYSX_QUEUE) continue;  // the librarian is still to come
     EXPECT_NE(InstalledPeriodicHook(static_cast<PeriodicStep>(s)), nullptr) << "periodic step " << s;
   }
   const AutoSaveHooks autosave = InstalledAutoSaveHooks();
