@@ -1,5 +1,7 @@
 #include "files/smf_write.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -203,6 +205,11 @@ std::vector<uint8_t> ExportMidiBytes(const SmfExportOptions& options) {
     if (Written(t, options.as_played)) WriteTrack(w, t, options.as_played, pend);
   }
   return std::move(w.out());
+}
+
+bool IsMidiFileName(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  return dot && (strcasecmp(dot, ".mid") == 0 || strcasecmp(dot, ".midi") == 0 || strcasecmp(dot, ".smf") == 0);
 }
 
 int ExportMidiFile(const char* path, const SmfExportOptions& options, std::string* error) {

@@ -28,6 +28,10 @@ std::vector<uint8_t> ExportMidiBytes(const SmfExportOptions& options);
 // so a failed export leaves an old file intact. 1, or 0 with *error.
 int ExportMidiFile(const char* path, const SmfExportOptions& options, std::string* error);
 
+// A name that asks for a Standard MIDI File: it ends in .mid, .midi or .smf
+// (any case).
+bool IsMidiFileName(const char* path);
+
 // The key signature as a file's sharps (positive) or flats (negative), in
 // the spelling the song's note names use for that tonic.
 int SmfSharpsForTonic(int tonic);

@@ -147,6 +147,23 @@ TEST_F(FileCommandsTest, SaveAsWritesUnderTheNewNameAndTakesIt) {
   EXPECT_STREQ(tracks[0].name, "Newer");
 }
 
+TEST_F(FileCommandsTest, SaveAsTakesALongNameWholeAndExportsAMidiName) {
+  SetString(&tracks[0].name, "Lead");
+  ASSERT_EQ(InsertEvent(tracks[0].stream, 0, MakeEvent(0, 0x90, 60, 100, 120)), 1);
+  work_changed = true;
+  Answer("\x15" "fastroute\r");
+  EXPECT_EQ(SaveAsCommand(), 1);
+  EXPECT_EQ(work_file_name, disk.Path("fastroute.WRK")) << "nine letters, all kept";
+  work_changed = true;
+  Answer("\x15" "fastroute.mid\r");
+  EXPECT_EQ(SaveAsCommand(), 1);
+  EXPECT_EQ(work_file_name, disk.Path("fastroute.WRK")) << "the song keeps its work-file name";
+  EXPECT_TRUE(work_changed) << "the work file is still behind";
+  const std::string mid = ReadAll(disk.Path("fastroute.mid"));
+  ASSERT_GE(mid.size(), 14u);
+  EXPECT_EQ(mid.substr(0, 4), "MThd");
+}
+
 TEST_F(FileCommandsTest, FailedSaveAsKeepsTheOldName) {
   work_file_name = disk.Path("NEW.WRK");
   Answer("\t\x15/no-such-dir\r");  // fits the 16-key type-ahead
@@ -399,6 +416,15 @@ TEST_F(FileCommandsTest, ExtractWritesTheSelectedTracksOnly) {
   Answer("WHOLE\r");
   ExtractCommand();
   EXPECT_TRUE(work_changed);
+
+  // Empty tracks: nothing is asked and nothing written.
+  SetTrackSelected(4, false);
+  current_track = 7;
+  seen.clear();
+  Answer(" ");
+  ExtractCommand();
+  EXPECT_NE(seen.find("Nothing to extract"), std::string::npos);
+  EXPECT_FALSE(DosExists(disk.Path("EMPTY.WRK").c_str()));
 }
 
 TEST_F(FileCommandsTest, DriveChangesTheDirectoryAndRefusesOneThatIsNotThere) {
