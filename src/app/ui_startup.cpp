@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/song_setup.h"
 #include "platform/timer.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -38,6 +39,11 @@ void CreateToolkitWindows(StartupContext&) {
 
 void CreateHelpWindowStep(StartupContext&) {
   if (!CreateHelpWindow()) FatalError(common_text[TXT_NOT_ENOUGH_MEMORY], "");
+}
+
+void FilterAndHelpStep(StartupContext& ctx) {
+  ResetEventFilters(ctx);
+  CreateHelpWindowStep(ctx);
 }
 
 void DrawMarkersStep(StartupContext&) { RedrawMarkers(); }

@@ -16,7 +16,9 @@ namespace quav {
 void CreateErrorWindowStep(StartupContext& ctx);  // step 13
 void ClearCritErrorStep(StartupContext& ctx);     // step 16
 void CreateToolkitWindows(StartupContext& ctx);   // step 19: time window, message line
-void CreateHelpWindowStep(StartupContext& ctx);   // step 21: the help window
+void CreateHelpWindowStep(StartupContext& ctx);   // the help window
+// Step 21: the event filters (song_setup.h), then the help window.
+void FilterAndHelpStep(StartupContext& ctx);
 void DrawMarkersStep(StartupContext& ctx);        // step 28
 
 

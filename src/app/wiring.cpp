@@ -3,7 +3,11 @@
 #include "app/file_cmds.h"
 #include "app/song_setup.h"
 #include "app/support_file.h"
+#include "edit/edit_view.h"
+#include "edit/search.h"
 #include "edit/trackcmd.h"
+#include "edit/transform.h"
+#include "edit/undo_cmd.h"
 #include "files/file_hooks.h"
 #include "midi/liverec.h"
 #include "midi/mpu.h"
@@ -17,11 +21,12 @@
 #include "screen/window.h"
 #include "song/status_hook.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "sysx/sysx.h"
 #include "time/markers.h"
+#include "ui/comments_edit.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
-#include "ui/comments_edit.h"
 #include "ui/errbox.h"
 #include "ui/help.h"
 #include "ui/markcmd.h"
@@ -82,6 +87,18 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_GOTO, GOTO_END, GotoEnd},
     {MENU_GOTO, GOTO_PREVIOUS_MEASURE, GotoPreviousMeasure},
     {MENU_GOTO, GOTO_NEXT_MEASURE, GotoNextMeasure},
+    {MENU_GOTO, GOTO_SEARCH, SearchCommand},
+    {MENU_GOTO, GOTO_SEARCH_AGAIN, SearchAgainCommand},
+
+    {MENU_EDIT, EDIT_UNDO, UndoCommand},
+    {MENU_EDIT, EDIT_QUANTIZE, QuantizeCommand},
+    {MENU_EDIT, EDIT_INTERPOLATE, InterpolateCommand},
+    {MENU_EDIT, EDIT_LENGTH, LengthCommand},
+    {MENU_EDIT, EDIT_SLIDE, SlideCommand},
+    {MENU_EDIT, EDIT_RETROGRADE, RetrogradeCommand},
+    {MENU_EDIT, EDIT_PITCH_TRANSPOSE, PitchTransposeCommand},
+    {MENU_EDIT, EDIT_VELOCITY_SCALE, VelocityScaleCommand},
+    {MENU_EDIT, EDIT_CONTROLLER_FILL, ControllerFillCommand},
 
     {MENU_TRACK, TRK_NAME, SetTrackNames},
     {MENU_TRACK, TRK_NAME2, SetTrackNames2},
@@ -123,6 +140,7 @@ void WireProgram() {
   SetSongValuesResetHook(ResetOwnedSongValues);
   SetMarkerDrawHook(DrawMarkerWindow);
   SetViewForNowHook(RefreshViewForNow);
+  SetUndoMenuTextHook(SetUndoMenuText);
   file_hooks.refresh_view = RefreshView;
   file_hooks.update_screen = UpdateScreen;
 
@@ -152,7 +170,7 @@ void WireProgram() {
   // F1 in every wait and in the command loop; the help file is a support file.
   SetHelpFileFinder(FindSupportFile);
   SetHelpHook(ShowHelp);
-  SetCommandLoopHooks({nullptr, ShowHelp});
+  SetCommandLoopHooks({ShowHelp});
 
   // The toolkit's fields and dialogs.
   SetPitchNaming({NoteName, ParseNoteName});
@@ -164,6 +182,7 @@ void WireProgram() {
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
+  SetEditViewHooks({RefreshView, RefreshViewForNow});
   for (const MenuEntry& e : MENU_COMMANDS) SetMenuHandler(e.menu, e.item, e.handler);
 }
 
@@ -177,6 +196,7 @@ void UnwireProgram() {
   SetSongValuesResetHook(nullptr);
   SetMarkerDrawHook(nullptr);
   SetViewForNowHook(nullptr);
+  SetUndoMenuTextHook(nullptr);
   file_hooks = FileHooks{};
   SetMpuReceivers(MpuReceivers{});
   SetTransportUi(TransportUi{});
@@ -193,6 +213,7 @@ void UnwireProgram() {
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);
+  SetEditViewHooks({nullptr, nullptr});
   ResetMenuBar();
 }
 

@@ -2,8 +2,9 @@
 // per quarter note.
 //
 // The first file track holds the key signature, the meter map and the tempo
-// map; then one file track per non-empty song track, in track order, with
-// the track's name, its notes as note-on / note-off pairs (a length of 0 is
+// map; then one file track per song track with events (or a name), in
+// track order, with our mark of its number (smf_read.h), the track's name,
+// its notes as note-on / note-off pairs (a length of 0 is
 // written as 1, as it plays) and each system-exclusive event as the dumps of
 // its slot. With as_played the file sounds as playback would: muted and
 // archived tracks are left out, and the key and velocity offsets, the forced

@@ -18,6 +18,7 @@
 #include "song/ownstring.h"
 #include "song/sysx_slots.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "time/meter.h"
@@ -39,6 +40,7 @@ class FileCommandsTest : public ScreenTest {
     ASSERT_EQ(CreateErrorWindow(), 1);
     ASSERT_EQ(CreateMessageWindow(), 1);
     InitTrackTable();
+    InitUndo();
     ResetSong();
     work_file_name.clear();
     seen.clear();
@@ -177,10 +179,12 @@ TEST_F(FileCommandsTest, FailedSaveAsKeepsTheOldName) {
 TEST_F(FileCommandsTest, LoadAddsTheExtensionOnlyWhenThereIsNone) {
   MakeSong("SONG.WRK", "Piano");
   MakeSong("TAKE.B", "Organ");
+  ASSERT_TRUE(TakeUndoCopies(UNDO_SELECTED_TRACKS, "Slide"));
   EXPECT_EQ(LoadCommand(disk.Path("SONG").c_str()), 1);
   EXPECT_EQ(work_file_name, disk.Path("SONG.WRK"));
   EXPECT_STREQ(tracks[0].name, "Piano");
   EXPECT_FALSE(work_changed);
+  EXPECT_FALSE(UndoAvailable()) << "Load clears undo";
   EXPECT_EQ(LoadCommand(disk.Path("TAKE.B").c_str()), 1);
   EXPECT_STREQ(tracks[0].name, "Organ");
   EXPECT_EQ(work_file_name, disk.Path("TAKE.B"));
@@ -216,8 +220,10 @@ TEST_F(FileCommandsTest, LoadOfAMidiFileImportsItUnnamedAndChanged) {
   ASSERT_TRUE(disk.WriteFile("TUNE.MID", kMidiFile));
   SetString(&tracks[5].name, "Gone");
   work_file_name = disk.Path("MINE.WRK");
+  ASSERT_TRUE(TakeUndoCopies(UNDO_SELECTED_TRACKS, "Slide"));
   EXPECT_EQ(LoadCommand(disk.Path("TUNE.MID").c_str()), 1);
   EXPECT_EQ(tracks[5].name, nullptr);  // the whole song was replaced
+  EXPECT_FALSE(UndoAvailable());
   ASSERT_EQ(tracks[0].stream.count, 1);
   const Event* ev = StreamEvents(tracks[0].stream);
   ASSERT_NE(ev, nullptr);
@@ -281,10 +287,12 @@ TEST_F(FileCommandsTest, CancelAtTheQuestionKeepsEverything) {
 TEST_F(FileCommandsTest, NewForgetsTheNameAndEmptiesTheSong) {
   SetString(&tracks[0].name, "Gone");
   work_file_name = "gone.wrk";
+  ASSERT_TRUE(TakeUndoCopies(UNDO_SELECTED_TRACKS, "Slide"));
   NewCommand();
   EXPECT_EQ(tracks[0].name, nullptr);
   EXPECT_EQ(work_file_name, "");
   EXPECT_FALSE(work_changed);
+  EXPECT_FALSE(UndoAvailable()) << "the old song's copies are gone";
 }
 
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheChangedMark) {

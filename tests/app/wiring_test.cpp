@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/startup.h"
+#include "edit/edit_view.h"
 #include "edit/trackcmd.h"
 #include "files/file_hooks.h"
 #include "midi/mpu.h"
@@ -21,6 +22,7 @@
 #include "screen/keyboard.h"
 #include "song/status_hook.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/markers.h"
 #include "ui/dialog_items.h"
 #include "ui/help.h"
@@ -39,21 +41,10 @@ const std::set<std::string> PENDING_COMMANDS = {
     "File/Shell",
     "Realtime/Step record",
     "Mark/Region memory",
-    "Goto/Search",
-    "Goto/Search Again",
-    "Edit/Undo",
     "Edit/Copy",
     "Edit/Cut",
     "Edit/Paste",
     "Edit/Paste to One track",
-    "Edit/Quantize",
-    "Edit/Interpolate",
-    "Edit/Length",
-    "Edit/Slide",
-    "Edit/Retrograde",
-    "Edit/Pitch transpose",
-    "Edit/Velocity scale",
-    "Edit/Controller fill",
     "View/Tempo Map",
     "View/Meter Map",
     "Settings/Tempo",
@@ -124,6 +115,9 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
+  EXPECT_EQ(InstalledUndoMenuTextHook(), SetUndoMenuText);
+  const EditViewHooks edit_view = InstalledEditViewHooks();
+  EXPECT_TRUE(edit_view.refresh_view && edit_view.refresh_view_for_now);
   // F1 in the waits and in the command loop.
   EXPECT_EQ(InstalledHelpHook(), ShowHelp);
   EXPECT_NE(InstalledHelpFileFinder(), nullptr);
@@ -152,6 +146,8 @@ TEST_F(WiringTest, UnwiringLeavesNothingBehind) {
   EXPECT_EQ(InstalledMidiNoticeHook(), nullptr);
   EXPECT_EQ(InstalledPeriodicHook(JOB_PLAYBACK), nullptr);
   EXPECT_EQ(InstalledViewOps(VIEW_TRACKS).open, nullptr);
+  EXPECT_EQ(InstalledUndoMenuTextHook(), nullptr);
+  EXPECT_EQ(InstalledEditViewHooks().refresh_view, nullptr);
   EXPECT_EQ(menu_bar.menus[MENU_FILE].items[FILE_NEW].handler, nullptr);
 }
 
