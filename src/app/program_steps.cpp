@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/file_cmds.h"
 #include "app/support_file.h"
+#include "app/switchbox_config.h"
 #include "app/ui_startup.h"
 #include "midi/settings.h"
 #include "platform/console_key.h"
@@ -48,6 +49,7 @@ void ClearRegionsStep(StartupContext&) {
   EmptySlots();
   ReportDumpMacroErrors();
   FreeRegions();
+  StartSwitchBox();
   RedrawScreen();
 }
 

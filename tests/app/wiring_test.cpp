@@ -38,8 +38,6 @@ namespace {
 
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
-    "File/Shell",
-    "Realtime/Step record",
     "Mark/Region memory",
     "Edit/Copy",
     "Edit/Cut",
@@ -47,21 +45,9 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Edit/Paste to One track",
     "View/Tempo Map",
     "View/Meter Map",
-    "Settings/Tempo",
-    "Settings/Clock",
-    "Settings/Metronome",
-    "Settings/MIDI In",
-    "Settings/MIDI Out",
-    "Settings/Record filter",
-    "Settings/Channel table",
-    "Settings/Key signature",
-    "Settings/Meter",
-    "Settings/Time format",
-    "Settings/Auto-Save",
-    "Settings/Switch box",
 };
-// Start-up steps of modules still to come: the setup screen.
-const std::set<int> PENDING_STEPS = {11};
+// Every start-up step is there.
+const std::set<int> PENDING_STEPS = {};
 // Views still to come.
 const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
 
@@ -93,7 +79,7 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledSongValuesResetHook(), nullptr);
   EXPECT_NE(InstalledMarkerDrawHook(), nullptr);
   EXPECT_NE(InstalledViewForNowHook(), nullptr);
-  EXPECT_TRUE(file_hooks.refresh_view && file_hooks.update_screen);
+  EXPECT_TRUE(file_hooks.refresh_view && file_hooks.update_screen && file_hooks.show_message);
 
   const MpuReceivers& r = MpuInput().Receivers();
   EXPECT_TRUE(r.track_request && r.conductor_request && r.clock_tick && r.record_byte);
