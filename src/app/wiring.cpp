@@ -3,6 +3,7 @@
 #include "app/file_cmds.h"
 #include "app/shell.h"
 #include "app/song_setup.h"
+#include "app/support_file.h"
 #include "app/switchbox_config.h"
 #include "edit/edit_view.h"
 #include "edit/search.h"
@@ -23,10 +24,13 @@
 #include "song/status_hook.h"
 #include "song/track.h"
 #include "song/undo.h"
+#include "sysx/sysx.h"
 #include "time/markers.h"
+#include "ui/comments_edit.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
 #include "ui/errbox.h"
+#include "ui/help.h"
 #include "ui/mapwin.h"
 #include "ui/markcmd.h"
 #include "ui/markwin.h"
@@ -130,6 +134,8 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+    {MENU_VIEW, VIEWMENU_COMMENTS, EditComments},
+    {MENU_VIEW, VIEWMENU_SYSX, SysexLibrarian},
     {MENU_VIEW, VIEWMENU_TEMPO_MAP, TempoMapWindow},
     {MENU_VIEW, VIEWMENU_METER_MAP, MeterMapWindow},
 
@@ -175,6 +181,7 @@ void WireProgram() {
   MpuReceivers receivers;
   SetPlaybackReceivers(receivers);
   receivers.record_byte = RecordByte;
+  receivers.sysex_byte = SysexByteReceived;
   SetMpuReceivers(receivers);
   TransportUi transport;
   transport.show_message = ShowMessageText;
@@ -186,10 +193,16 @@ void WireProgram() {
   SetPlaybackMessageHook(ShowMessageText);  // the controller search-back's note
   SetPeriodicHook(JOB_PLAYBACK, PlaybackPeriodicJob);
   SetPeriodicHook(JOB_RECORDING, RecordingPeriodicJob);
+  SetPeriodicHook(JOB_SYSX_QUEUE, SendQueuedSlots);
   SetPeriodicHook(JOB_STATUS, StatusPeriodicJob);
   SetPeriodicHook(JOB_NOTICES, ShowPostedNotices);
   SetPeriodicHook(JOB_NOW_DISPLAY, UpdateMarkerDisplay);
   SetAutoSaveHooks({Recording, AutoSave});
+
+  // F1 in every wait and in the command loop; the help file is a support file.
+  SetHelpFileFinder(FindSupportFile);
+  SetHelpHook(ShowHelp);
+  SetCommandLoopHooks({ShowHelp});
 
   // The toolkit's fields and dialogs.
   SetPitchNaming({NoteName, ParseNoteName});
@@ -227,6 +240,9 @@ void UnwireProgram() {
   SetPlaybackMessageHook(nullptr);
   for (int s = 0; s < JOB_STEP_COUNT; ++s) SetPeriodicHook(static_cast<PeriodicStep>(s), nullptr);
   SetAutoSaveHooks({});
+  SetHelpFileFinder(nullptr);
+  SetHelpHook(nullptr);
+  SetCommandLoopHooks({});
   SetPitchNaming({});
   SetPitchInput({});
   SetMarkerDialogs({});
