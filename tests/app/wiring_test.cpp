@@ -38,10 +38,6 @@ namespace {
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
     "Mark/Region memory",
-    "Edit/Copy",
-    "Edit/Cut",
-    "Edit/Paste",
-    "Edit/Paste to One track",
     "View/Comments",
     "View/System Exclusive",
     "View/Tempo Map",
