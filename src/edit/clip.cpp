@@ -86,7 +86,7 @@ void MergeRunsBackward(std::vector<Run>& runs, Event* out, uint32_t total) {
       emit(a > b || (a == b && own_later) ? 0 : 1);
     }
     while (left[1] > 0) emit(1);
-    while (left[0] > 0) emit(0);  // in place already when shift is 0; still cheap
+    while (left[0] > 0) emit(0);
     return;
   }
   // The latest remaining event of every run; the later in time (and at equal
@@ -107,11 +107,11 @@ void MergeRunsBackward(std::vector<Run>& runs, Event* out, uint32_t total) {
   }
 }
 
-// What one destination receives: the clipboard streams merged into it.
+// A track the paste merges into.
 struct Destination {
-  uint32_t added = 0;     // events pasted in
-  uint16_t old_count = 0;
-  bool grown = false;
+  uint32_t added = 0;      // events pasted in
+  uint16_t old_count = 0;  // its count before the paste
+  bool grown = false;      // its block already holds old_count + added events
 };
 
 }  // namespace
@@ -193,7 +193,7 @@ uint32_t RepetitionSpan(bool align) {
 
 int PasteClipboard(const PasteSpec& spec) {
   const uint32_t total = ClipboardCount();
-  if (total == 0 || spec.repetitions < 1) return PASTE_DONE;
+  if (total == 0 || spec.repetitions < 1 || spec.target >= TRACK_COUNT) return PASTE_DONE;
   const uint64_t reps = static_cast<uint64_t>(spec.repetitions);
   const uint64_t span = RepetitionSpan(spec.align);
   const uint64_t shift = spec.hole == PASTE_HOLE_NONE ? 0 : reps * span;
