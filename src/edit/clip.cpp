@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <queue>
 #include <vector>
 
@@ -20,12 +21,22 @@ namespace {
 
 bool Takes(const Event& e, const ClipRegion& r) { return r.filter == nullptr || EventMatches(e, *r.filter); }
 
+// e with its time replaced, in one 8-byte load and store (writing the three
+// time bytes and then reading the record whole would stall the copy).
+Event WithTime(const Event& e, uint32_t time) {
+  uint64_t raw;
+  std::memcpy(&raw, &e, sizeof raw);
+  raw = (raw & ~uint64_t{TIME_MASK}) | time;
+  Event out;
+  std::memcpy(&out, &raw, sizeof out);
+  return out;
+}
+
 // The clipboard's copy of e: time relative to the region's start, and with a
 // sharp edge a Note that ends after thru cut short there.
 Event ClipboardCopy(const Event& e, const ClipRegion& r) {
-  Event c = e;
   const uint32_t t = e.time();
-  c.set_time((t - r.from) & TIME_MASK);
+  Event c = WithTime(e, (t - r.from) & TIME_MASK);
   if (r.sharp && EventKind(e) == KIND_NOTE && uint64_t{t} + e.duration > r.thru) {
     c.duration = static_cast<uint16_t>(r.thru - t);
   }
@@ -67,30 +78,44 @@ struct Run {
 // (the write position never passes the read position of that run).
 // At equal times a run of lower rank comes first; runs merged later get the
 // lower ranks, as each merge puts its events before those already there.
-void MergeRunsBackward(std::vector<Run>& runs, Event* out, uint32_t total) {
-  std::vector<uint32_t> left(runs.size());
-  for (size_t i = 0; i < runs.size(); ++i) left[i] = runs[i].count;
-  auto emit = [&](size_t i) {
-    const Run& r = runs[i];
-    const uint32_t at = --left[i];
-    Event e = r.events[at];
-    e.set_time(r.TimeAt(at));
-    out[--total] = e;
-  };
+void MergeRunsBackward(const std::vector<Run>& runs, Event* out, uint32_t total) {
   if (runs.size() == 2) {
     // One run pasted into the destination: the common case, without a queue.
-    while (left[0] > 0 && left[1] > 0) {
-      const bool own_later = runs[0].rank > runs[1].rank;
-      const uint32_t a = runs[0].TimeAt(left[0] - 1);
-      const uint32_t b = runs[1].TimeAt(left[1] - 1);
-      emit(a > b || (a == b && own_later) ? 0 : 1);
+    // The destination's own events come after the pasted ones at equal times.
+    const Run& own = runs[0];
+    const Run& pasted = runs[1];
+    uint32_t a = own.count;
+    uint32_t b = pasted.count;
+    if (own.shift == 0 && b > 0) {
+      // The own events after the last pasted one move up as a block.
+      const uint32_t last = pasted.TimeAt(b - 1);
+      uint32_t first_after = a;
+      while (first_after > 0 && own.events[first_after - 1].time() >= last) --first_after;
+      const uint32_t n = a - first_after;
+      total -= n;
+      std::memmove(out + total, own.events + first_after, n * sizeof(Event));
+      a = first_after;
     }
-    while (left[1] > 0) emit(1);
-    while (left[0] > 0) emit(0);
+    while (a > 0 && b > 0) {
+      const uint32_t ta = own.TimeAt(a - 1);
+      const uint32_t tb = pasted.TimeAt(b - 1);
+      // Chosen without a branch: the two runs usually interleave.
+      const bool take_own = ta >= tb;
+      const Event& e = take_own ? own.events[a - 1] : pasted.events[b - 1];
+      out[--total] = WithTime(e, take_own ? ta : tb);
+      a -= take_own ? 1 : 0;
+      b -= take_own ? 0 : 1;
+    }
+    for (; b > 0; --b) out[--total] = WithTime(pasted.events[b - 1], pasted.TimeAt(b - 1));
+    // What is left of the own events is already in place unless it moves.
+    if (out == own.events && (own.shift == 0 || a == 0 || own.events[a - 1].time() < own.from)) return;
+    for (; a > 0; --a) out[--total] = WithTime(own.events[a - 1], own.TimeAt(a - 1));
     return;
   }
   // The latest remaining event of every run; the later in time (and at equal
   // times the higher rank) is written first.
+  std::vector<uint32_t> left(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) left[i] = runs[i].count;
   using Head = std::pair<uint64_t, uint32_t>;  // (time << 32 | rank, run)
   std::priority_queue<Head> heads;
   auto push = [&](size_t i) {
@@ -102,7 +127,8 @@ void MergeRunsBackward(std::vector<Run>& runs, Event* out, uint32_t total) {
   while (!heads.empty()) {
     const size_t i = heads.top().second;
     heads.pop();
-    emit(i);
+    const uint32_t at = --left[i];
+    out[--total] = WithTime(runs[i].events[at], runs[i].TimeAt(at));
     push(i);
   }
 }

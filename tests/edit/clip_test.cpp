@@ -142,6 +142,25 @@ TEST_F(ClipTest, RepetitionsFollowTheSpanAlignedOrNot) {
   }
 }
 
+// One track's own events before, at, inside and after the pasted ones, with
+// and without the hole: a pasted event comes before an own one at its time.
+TEST_F(ClipTest, PastedEventsMergeAmongTheTracksOwn) {
+  struct Case {
+    int16_t hole;
+    std::vector<Stamp> merged;
+  } cases[] = {
+      {PASTE_HOLE_NONE, {{10, 1}, {960, 8}, {960, 2}, {1000, 3}, {1060, 9}, {5000, 4}}},
+      {PASTE_HOLE_SELECTED, {{10, 1}, {960, 8}, {1060, 9}, {1060, 2}, {1100, 3}, {5100, 4}}},
+  };
+  PutClip(0, {Note(0, 8), Note(100, 9)});
+  for (const Case& c : cases) {
+    FreeStream(tracks[0].stream);
+    Put(0, {Note(10, 1), Note(960, 2), Note(1000, 3), Note(5000, 4)});
+    ASSERT_EQ(PasteClipboard({960, 1, false, c.hole, -1}), PASTE_DONE);
+    EXPECT_EQ(Stamps(Events(0)), c.merged) << c.hole;
+  }
+}
+
 TEST_F(ClipTest, AlignedSpanIsTheNextMeasureStart) {
   const std::pair<uint32_t, uint32_t> spans[] = {{470, 480}, {480, 960}, {0, 480}, {1919, 1920}};
   for (auto [span, aligned] : spans) {
