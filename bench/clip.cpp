@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "edit/clip.h"
 #include "ratio_reporter.h"
+#include "selected_song.h"
 #include "song/clipboard.h"
 #include "song/heapmem.h"
 #include "song/stream.h"
@@ -23,47 +23,31 @@
 namespace quav {
 namespace {
 
-constexpr uint16_t EVENTS = 4096;
-constexpr uint32_t STEP = 30;                // ticks between a track's events
-constexpr uint32_t FROM = EVENTS / 4 * STEP;  // the region: the middle half of every track
-constexpr uint32_t THRU = FROM + EVENTS / 2 * STEP - 1;
+constexpr uint16_t EVENTS = bench::SONG_EVENTS;
+constexpr uint32_t FROM = EVENTS / 4 * bench::SONG_STEP;  // the region: the middle half of every track
+constexpr uint32_t THRU = FROM + EVENTS / 2 * bench::SONG_STEP - 1;
 constexpr uint16_t TAKEN = EVENTS / 2;
+constexpr const char* PROGRAM = "bench_clip";
 
-Event Made(int t, uint32_t i) {
-  const uint32_t time = i * STEP + static_cast<uint32_t>(t % 7);
-  if (i % 8 == 7) return MakeEvent(time, 0xB0, 7, static_cast<uint8_t>(i & 0x7F));
-  return MakeEvent(time, 0x90, static_cast<uint8_t>(36 + i % 48), static_cast<uint8_t>(i & 0x7F), 100);
+[[noreturn]] void NoRoom() { bench::NoRoomForSong(PROGRAM); }
+void Restore() { bench::RestoreSelectedSong(PROGRAM); }
+const Event* Pristine(int t) { return bench::PristineTrack(t); }
+// The region's events are positions FIRST .. FIRST + TAKEN - 1 of every track.
+constexpr uint16_t FIRST = EVENTS / 4;
+static_assert(FIRST * bench::SONG_STEP == FROM && (FIRST + TAKEN) * bench::SONG_STEP == THRU + 1);
+
+// e with time moved by delta, in one 8-byte load and store.
+Event Moved(const Event& e, int32_t delta) {
+  uint64_t raw;
+  std::memcpy(&raw, &e, sizeof raw);
+  const uint64_t time = (raw + static_cast<uint64_t>(static_cast<int64_t>(delta))) & TIME_MASK;
+  raw = (raw & ~uint64_t{TIME_MASK}) | time;
+  Event out;
+  std::memcpy(&out, &raw, sizeof out);
+  return out;
 }
-
-std::vector<Event> pristine;  // TRACK_COUNT x EVENTS
-
-[[noreturn]] void NoRoom() {
-  std::fprintf(stderr, "bench_clip: no room for the song\n");
-  std::exit(1);
-}
-
-void MakeSong() {
-  pristine.resize(static_cast<size_t>(TRACK_COUNT) * EVENTS);
-  for (int t = 0; t < TRACK_COUNT; ++t) {
-    for (uint32_t i = 0; i < EVENTS; ++i) pristine[static_cast<size_t>(t) * EVENTS + i] = Made(t, i);
-    if (!AllocStream(tracks[static_cast<size_t>(t)].stream, EVENTS)) NoRoom();
-    SetTrackSelected(t, true);
-  }
-}
-
-void Restore() {
-  for (int t = 0; t < TRACK_COUNT; ++t) {
-    Stream& s = tracks[static_cast<size_t>(t)].stream;
-    if (s.count != EVENTS) {
-      FreeStream(s);
-      if (!AllocStream(s, EVENTS)) NoRoom();
-    }
-    std::memcpy(StreamEvents(s), &pristine[static_cast<size_t>(t) * EVENTS], EVENTS * sizeof(Event));
-  }
-}
-
-const Event* Pristine(int t) { return &pristine[static_cast<size_t>(t) * EVENTS]; }
-bool InRegion(const Event& e) { return e.time() >= FROM && e.time() <= THRU; }
+// A region event as the clipboard holds it.
+Event Taken(const Event& e) { return Moved(e, -static_cast<int32_t>(FROM)); }
 
 void CopyMeasured(benchmark::State& st) {
   Restore();
@@ -103,12 +87,7 @@ void CopyFloor(benchmark::State& st) {
     Event* o = out.data();
     for (int t = 0; t < TRACK_COUNT; ++t) {
       const Event* in = Pristine(t);
-      for (uint16_t i = 0; i < EVENTS; ++i) {
-        if (!InRegion(in[i])) continue;
-        Event e = in[i];
-        e.set_time(e.time() - FROM);
-        *o++ = e;
-      }
+      for (uint16_t i = FIRST; i < FIRST + TAKEN; ++i) *o++ = Taken(in[i]);
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -123,15 +102,9 @@ void CutFloor(benchmark::State& st) {
     Event* b = kept.data();
     for (int t = 0; t < TRACK_COUNT; ++t) {
       const Event* in = Pristine(t);
-      for (uint16_t i = 0; i < EVENTS; ++i) {
-        if (InRegion(in[i])) {
-          Event e = in[i];
-          e.set_time(e.time() - FROM);
-          *a++ = e;
-        } else {
-          *b++ = in[i];
-        }
-      }
+      for (uint16_t i = 0; i < FIRST; ++i) *b++ = in[i];
+      for (uint16_t i = FIRST; i < FIRST + TAKEN; ++i) *a++ = Taken(in[i]);
+      for (uint16_t i = FIRST + TAKEN; i < EVENTS; ++i) *b++ = in[i];
     }
     benchmark::DoNotOptimize(taken.data());
     benchmark::DoNotOptimize(kept.data());
@@ -146,9 +119,8 @@ void PasteFloor(benchmark::State& st) {
     for (int t = 0; t < TRACK_COUNT; ++t) {
       const Event* in = Pristine(t);
       for (uint16_t i = 0; i < EVENTS; ++i) *o++ = in[i];
-      for (uint16_t i = 0; i < EVENTS; ++i) {
-        if (InRegion(in[i])) *o++ = in[i];
-      }
+      // The pasted events: the clipboard's times moved back to the paste time.
+      for (uint16_t i = FIRST; i < FIRST + TAKEN; ++i) *o++ = Moved(Taken(in[i]), static_cast<int32_t>(FROM));
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -176,7 +148,7 @@ int main(int argc, char** argv) {
   }
   quav::InitTrackTable();
   quav::InitClipboard();
-  quav::MakeSong();
+  quav::bench::MakeSelectedSong(quav::PROGRAM);
   quav::RegisterAll();
   quav::RatioReporter reporter("measured", "floor", "measured/floor");
   benchmark::RunSpecifiedBenchmarks(&reporter);

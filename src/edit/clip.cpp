@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <queue>
@@ -33,14 +34,34 @@ Event WithTime(const Event& e, uint32_t time) {
 }
 
 // The clipboard's copy of e: time relative to the region's start, and with a
-// sharp edge a Note that ends after thru cut short there.
+// sharp edge a Note that ends after thru cut short there. Built as one 8-byte
+// value: storing single fields and then copying the record would stall.
 Event ClipboardCopy(const Event& e, const ClipRegion& r) {
   const uint32_t t = e.time();
-  Event c = WithTime(e, (t - r.from) & TIME_MASK);
+  uint64_t raw;
+  std::memcpy(&raw, &e, sizeof raw);
+  raw = (raw & ~uint64_t{TIME_MASK}) | ((t - r.from) & TIME_MASK);
   if (r.sharp && EventKind(e) == KIND_NOTE && uint64_t{t} + e.duration > r.thru) {
-    c.duration = static_cast<uint16_t>(r.thru - t);
+    constexpr int DURATION_SHIFT = 8 * offsetof(Event, duration);
+    raw = (raw & ~(uint64_t{0xFFFF} << DURATION_SHIFT)) | (uint64_t{r.thru - t} << DURATION_SHIFT);
   }
+  Event c;
+  std::memcpy(&c, &raw, sizeof c);
   return c;
+}
+
+// Copies the events of in[0 .. n) that region takes into out; gives how
+// many. The region is a copy so that its fields stay in registers.
+uint16_t CopyTaken(const Event* in, uint16_t n, Event* out, const ClipRegion region) {
+  if (region.filter == nullptr && !region.sharp) {
+    for (uint16_t i = 0; i < n; ++i) out[i] = WithTime(in[i], (in[i].time() - region.from) & TIME_MASK);
+    return n;
+  }
+  uint16_t copied = 0;
+  for (uint16_t i = 0; i < n; ++i) {
+    if (Takes(in[i], region)) out[copied++] = ClipboardCopy(in[i], region);
+  }
+  return copied;
 }
 
 // Gives a stream that was made for more events its final count n (a shrink,
@@ -82,8 +103,9 @@ void MergeRunsBackward(const std::vector<Run>& runs, Event* out, uint32_t total)
   if (runs.size() == 2) {
     // One run pasted into the destination: the common case, without a queue.
     // The destination's own events come after the pasted ones at equal times.
-    const Run& own = runs[0];
-    const Run& pasted = runs[1];
+    // Copies, so their fields stay in registers while events are written.
+    const Run own = runs[0];
+    const Run pasted = runs[1];
     uint32_t a = own.count;
     uint32_t b = pasted.count;
     if (own.shift == 0 && b > 0) {
@@ -152,11 +174,7 @@ bool CopyToClipboard(const ClipRegion& region) {
     Event* out = AllocStream(clip, n);
     if (out == nullptr) return false;
     const Event* in = StreamEvents(tracks[static_cast<size_t>(t)].stream) + range.first;
-    uint16_t copied = 0;
-    for (uint16_t i = 0; i < n; ++i) {
-      if (Takes(in[i], region)) out[copied++] = ClipboardCopy(in[i], region);
-    }
-    KeepFirst(clip, copied);
+    KeepFirst(clip, CopyTaken(in, n, out, region));
   }
   return true;
 }
