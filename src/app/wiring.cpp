@@ -5,6 +5,7 @@
 #include "app/song_setup.h"
 #include "app/support_file.h"
 #include "app/switchbox_config.h"
+#include "edit/clip.h"
 #include "edit/edit_view.h"
 #include "edit/search.h"
 #include "edit/trackcmd.h"
@@ -107,6 +108,10 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_GOTO, GOTO_SEARCH_AGAIN, SearchAgainCommand},
 
     {MENU_EDIT, EDIT_UNDO, UndoCommand},
+    {MENU_EDIT, EDIT_COPY, CopyCommand},
+    {MENU_EDIT, EDIT_CUT, CutCommand},
+    {MENU_EDIT, EDIT_PASTE, PasteCommand},
+    {MENU_EDIT, EDIT_PASTE_ONE, PasteToOneTrackCommand},
     {MENU_EDIT, EDIT_QUANTIZE, QuantizeCommand},
     {MENU_EDIT, EDIT_INTERPOLATE, InterpolateCommand},
     {MENU_EDIT, EDIT_LENGTH, LengthCommand},

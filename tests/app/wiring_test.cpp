@@ -40,10 +40,6 @@ namespace {
 
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
-    "Edit/Copy",
-    "Edit/Cut",
-    "Edit/Paste",
-    "Edit/Paste to One track",
 };
 // Every start-up step is there.
 const std::set<int> PENDING_STEPS = {};
