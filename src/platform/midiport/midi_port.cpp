@@ -14,6 +14,7 @@
 #include "platform/midiport/jack/port.h"
 #include "platform/midiport/none/port.h"
 #include "platform/midiport/raw/port.h"
+#include "platform/midiport/synth/port.h"
 
 namespace quav {
 namespace {
@@ -57,8 +58,32 @@ std::unique_ptr<MidiOut> OpenOutBackend(std::string_view kind, std::string_view 
   if (kind == "jack") return midiport::jack::OpenOut(target, error);
   if (kind == "raw") return midiport::raw::OpenOut(target, error);
   if (kind == "file") return midiport::file::OpenOut(target, error);
+  if (kind == "synth") return midiport::synth::OpenOut(target, error);
   *error = "unknown kind of endpoint";
   return nullptr;
+}
+
+// The first that makes sound: an ALSA port with a synth or device connected,
+// a running JACK server, the built-in synth on an audio device; else none.
+// One notice says which.
+std::unique_ptr<MidiOut> OpenAutoOut() {
+  std::string error;
+  if (auto p = midiport::alsa::OpenConnectedOut(&error)) {
+    MidiNotice("MIDI Out: ALSA sequencer");
+    return p;
+  }
+  if (auto p = midiport::jack::OpenOut({}, &error)) {
+    MidiNotice("MIDI Out: JACK (Quaverly:midi_out)");
+    return p;
+  }
+  std::string what;
+  if (auto p = midiport::synth::OpenOut({}, &error, &what)) {
+    MidiNoticeF("MIDI Out: built-in synthesizer (%s)", what.c_str());
+    return p;
+  }
+  MidiNoticeF("MIDI Out: none (no synth connected, no JACK server; built-in synthesizer: %s)",
+              error.c_str());
+  return midiport::none::OpenOut();
 }
 
 std::unique_ptr<MidiIn> OpenInBackend(std::string_view kind, std::string_view target,
@@ -74,6 +99,7 @@ std::unique_ptr<MidiIn> OpenInBackend(std::string_view kind, std::string_view ta
 }  // namespace
 
 std::unique_ptr<MidiOut> OpenMidiOut(std::string_view choice) {
+  if (choice.empty() || choice == "auto") return OpenAutoOut();
   return OpenOrNone<MidiOut>("MIDI Out", choice, OpenOutBackend, &midiport::none::OpenOut);
 }
 

@@ -1,11 +1,15 @@
 // The MPU-401's MIDI Out and MIDI In sockets on Linux.
 //
 // An endpoint is chosen by a text (from QUAV_MIDI_OUT / QUAV_MIDI_IN):
-//   auto            ALSA sequencer if it opens, else JACK if a server runs, else none
+//   auto            MIDI Out: ALSA sequencer if it opens and a synth or device is
+//                   connected there, else JACK if a server runs, else the
+//                   built-in synth if an audio device opens, else none (one
+//                   notice says which); MIDI In: ALSA, else JACK, else none
 //   alsa[:CLIENT:PORT]   ALSA sequencer client "Quaverly", optionally connected
 //   jack[:PORT]     JACK client "Quaverly" (midi_out / midi_in), optionally connected
 //   raw:PATH        a rawmidi or serial device, or a FIFO
 //   file:PATH       time-stamped text capture (MIDI Out only)
+//   synth[:FILE.sf2]  built-in General MIDI synthesizer (MIDI Out only)
 //   none            nothing
 // Opening never fails: an endpoint that cannot be opened gives one notice
 // and is replaced by none; one that disappears later gives one notice and

@@ -63,6 +63,19 @@ class AlsaOut final : public MidiOut {
     snd_seq_delete_simple_port(client_->seq, port_);
   }
 
+  // True when some client reads from the port.
+  bool Connected() const {
+    snd_seq_query_subscribe_t* query;
+    snd_seq_query_subscribe_alloca(&query);
+    snd_seq_addr_t root;
+    root.client = static_cast<unsigned char>(snd_seq_client_id(client_->seq));
+    root.port = static_cast<unsigned char>(port_);
+    snd_seq_query_subscribe_set_root(query, &root);
+    snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
+    snd_seq_query_subscribe_set_index(query, 0);
+    return snd_seq_query_port_subscribers(client_->seq, query) == 0;
+  }
+
   void Send(const uint8_t* bytes, size_t n, int64_t) override {
     if (failed_ || n == 0) return;
     snd_seq_event_t ev;
@@ -136,9 +149,7 @@ class AlsaIn final : public MidiIn {
   bool failed_ = false;
 };
 
-}  // namespace
-
-std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
+std::unique_ptr<AlsaOut> OpenAlsaOut(std::string_view target, std::string* error) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   int port = MakePort(*c, "midi_out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, error);
@@ -159,6 +170,22 @@ std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
     return nullptr;
   }
   return std::make_unique<AlsaOut>(std::move(c), port, encoder);
+}
+
+}  // namespace
+
+std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
+  return OpenAlsaOut(target, error);
+}
+
+std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error) {
+  std::unique_ptr<AlsaOut> out = OpenAlsaOut({}, error);
+  if (!out) return nullptr;
+  if (!out->Connected()) {
+    *error = "nothing is connected to the ALSA port";
+    return nullptr;
+  }
+  return out;
 }
 
 std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
@@ -190,6 +217,8 @@ std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error) {
   *error = "built without ALSA";
   return nullptr;
 }
+
+std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error) { return OpenOut({}, error); }
 
 std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error) {
   *error = "built without ALSA";

@@ -12,6 +12,9 @@
 namespace quav::midiport::alsa {
 
 std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error);
+// MIDI Out only when something already listens on the port (for auto);
+// nullptr with *error set otherwise.
+std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error);
 std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error);
 
 }  // namespace quav::midiport::alsa

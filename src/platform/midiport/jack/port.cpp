@@ -230,7 +230,15 @@ std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
   return std::make_unique<JackIn>(std::move(c), port);
 }
 
+unsigned ServerSampleRate() {
+  std::string error;
+  auto c = SharedClient(&error);
+  return c ? jack_get_sample_rate(c->client) : 0;
+}
+
 #else  // built without JACK
+
+unsigned ServerSampleRate() { return 0; }
 
 std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error) {
   *error = "built without JACK";

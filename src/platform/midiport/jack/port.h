@@ -15,4 +15,7 @@ namespace quav::midiport::jack {
 std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error);
 std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error);
 
+// The running server's sample rate, or 0 when none runs (or built without JACK).
+unsigned ServerSampleRate();
+
 }  // namespace quav::midiport::jack
