@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -100,6 +101,15 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
   std::unique_ptr<MidiOut> named = OpenMidiOut("synth:/usr/share/sounds/sf2/TimGM6mb.sf2");
   EXPECT_TRUE(notices.empty()) << notices[0];
   named.reset();
+  // A file that is no SoundFont: one notice, and none instead.
+  std::string bad = tmp.path + "/bad.sf2";
+  { std::ofstream(bad) << "not a SoundFont"; }
+  std::unique_ptr<MidiOut> none = OpenMidiOut("synth:" + bad);
+  ASSERT_NE(none, nullptr);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(bad + " is not a SoundFont FluidSynth can load"), std::string::npos)
+      << notices[0];
+  notices.clear();
 
   std::unique_ptr<MidiOut> out = OpenMidiOut("synth");
   ASSERT_TRUE(notices.empty()) << notices[0];

@@ -26,12 +26,16 @@ class MidiPorts : public ::testing::Test {
     SetMidiNoticeHook([](const char* text) { notices.emplace_back(text); });
     // A JACK server name nobody runs, so JACK cannot be found by accident.
     setenv("JACK_DEFAULT_SERVER", ("quav-none-" + std::to_string(getpid())).c_str(), 1);
+    // The built-in synth's only audio device is then that server, so "no
+    // audio device" holds on any machine.
+    setenv("QUAV_AUDIO", "jack", 1);
     char tmpl[] = "/tmp/quav-midiport-XXXXXX";
     dir = mkdtemp(tmpl);
   }
   void TearDown() override {
     SetMidiNoticeHook(nullptr);
     unsetenv("JACK_DEFAULT_SERVER");
+    unsetenv("QUAV_AUDIO");
     std::string cmd = "rm -rf " + dir;
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -49,6 +53,12 @@ TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
       {"jack", "no JACK server running"},
       {"raw:/nonexistent/midi", "No such file"},
       {"bogus:thing", "unknown kind"},
+#ifdef QUAV_HAVE_FLUIDSYNTH
+      {"synth:/nonexistent/gm.sf2", "/nonexistent/gm.sf2: No such file"},
+      {"synth", "no audio device (tried jack)"},
+#else
+      {"synth", "built without FluidSynth"},
+#endif
   };
   for (const Case& c : cases) {
     notices.clear();
@@ -69,11 +79,18 @@ TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
   EXPECT_EQ(notices[0].rfind("MIDI In: cannot open", 0), 0u);
 }
 
-TEST_F(MidiPorts, AutoAndNoneAreQuiet) {
-  EXPECT_NE(OpenMidiOut("auto"), nullptr);
-  EXPECT_NE(OpenMidiOut(""), nullptr);
+TEST_F(MidiPorts, AutoOutSaysWhatItChoseAndNoneIsQuiet) {
+  EXPECT_NE(OpenMidiOut("none"), nullptr);
   EXPECT_NE(OpenMidiIn("none"), nullptr);
+  EXPECT_NE(OpenMidiIn("auto"), nullptr);
   EXPECT_TRUE(notices.empty());
+  for (const char* choice : {"auto", ""}) {
+    notices.clear();
+    EXPECT_NE(OpenMidiOut(choice), nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("MIDI Out: none (no synth connected, no JACK server; built-in "
+                               "synthesizer: ", 0), 0u) << notices[0];
+  }
 }
 
 TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
