@@ -4,7 +4,8 @@
 set -eu
 PKGS="build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
 libbenchmark-dev libasound2-dev libjack-jackd2-dev jackd2 tmux clang
-libclang-rt-14-dev libncurses-dev python3-mido"
+libclang-rt-14-dev libncurses-dev python3-mido
+libfluidsynth-dev timgm6mb-soundfont fluidsynth"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
