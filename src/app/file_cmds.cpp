@@ -9,7 +9,7 @@
 #include "files/smf_import.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/exit_handlers.h"
@@ -31,11 +31,17 @@ namespace quav {
 
 std::string work_file_name;
 
-namespace {
-
 void LoadMenuCommand() { LoadCommand(nullptr); }
 void SaveMenuCommand() { SaveCommand(); }
 void SaveAsMenuCommand() { SaveAsCommand(); }
+
+// The periodic auto-save writes where Save does; a song without a name has
+// nowhere to go and is left alone.
+void AutoSave() {
+  if (!work_file_name.empty()) SaveCommand();
+}
+
+namespace {
 
 int SaveToName(const std::string& name) {
   if (!CheckDiskSpace(name.c_str())) return 0;
@@ -47,12 +53,6 @@ int SaveToName(const std::string& name) {
   }
   RefreshStatus(STATUS_FILE);  // the save cleared work_changed
   return 1;
-}
-
-// The periodic auto-save writes where Save does; a song without a name has
-// nowhere to go and is left alone.
-void AutoSave() {
-  if (!work_file_name.empty()) SaveCommand();
 }
 
 // After a load or an import replaced the song: the view, the markers and the
@@ -325,31 +325,6 @@ int ChangeToDefaultDirectory(const char* setting) {
     return 0;
   }
   return 1;
-}
-
-void InstallFileCommands() {
-  SetMenuHandler(MENU_FILE, FILE_NEW, NewCommand);
-  SetMenuHandler(MENU_FILE, FILE_LOAD, LoadMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_SAVE, SaveMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_SAVE_AS, SaveAsMenuCommand);
-  SetMenuHandler(MENU_FILE, FILE_MERGE, MergeCommand);
-  SetMenuHandler(MENU_FILE, FILE_EXTRACT, ExtractCommand);
-  SetMenuHandler(MENU_FILE, FILE_DRIVE, DriveCommand);
-  SetMenuHandler(MENU_FILE, FILE_RENAME, RenameCommand);
-  SetMenuHandler(MENU_FILE, FILE_ERASE, EraseCommand);
-  SetMenuHandler(MENU_FILE, FILE_QUIT, QuitCommand);
-  SetWorkFileNameQuery([] { return work_file_name.c_str(); });
-  file_hooks.please_wait = ShowPleaseWait;
-  file_hooks.refresh_view = RefreshView;
-  file_hooks.update_screen = [] { RedrawScreen(); };
-  AutoSaveHooks autosave{};
-  autosave.recording = [] {
-    const CommandLoopHooks& h = GetCommandLoopHooks();
-    return h.recording && h.recording();
-  };
-  autosave.work_changed = [] { return work_changed; };
-  autosave.save = AutoSave;
-  SetAutoSaveHooks(autosave);
 }
 
 }  // namespace quav

@@ -62,9 +62,12 @@ int CheckDiskSpace(const char* path);
 // empty = stay). 1, or 0 after the ERROR box "Invalid directory".
 int ChangeToDefaultDirectory(const char* setting);
 
-// Start-up: the File menu's commands (but Shell) into the menu, the file name into the
-// status line, the work-file layer's redraw hooks, and the periodic
-// auto-save (to the current name; an unnamed song is not auto-saved).
-void InstallFileCommands();
+// The File menu's Load, Save and Save As entries (no name given).
+void LoadMenuCommand();
+void SaveMenuCommand();
+void SaveAsMenuCommand();
+// The periodic auto-save: Save to the current name; an unnamed song is not
+// auto-saved.
+void AutoSave();
 
 }  // namespace quav

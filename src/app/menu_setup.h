@@ -6,7 +6,8 @@
 
 namespace quav {
 
-void CreateMenuBar(StartupContext& ctx);  // step 20 (the menu-bar half)
+// Step 20: the menu bar, then the interface's fixed start-up configuration.
+void CreateMenuBar(StartupContext& ctx);
 void SetUpStatusLine(StartupContext& ctx);  // step 25
 
 }  // namespace quav

@@ -1,7 +1,7 @@
 #include "app/mpu_startup.h"
 
 #include "midi/mpu.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/exit_handlers.h"
 #include "platform/mpu401/system_mpu.h"
 #include "platform/progstate.h"
@@ -42,11 +42,6 @@ void DetectMpu(StartupContext&) {
   RefreshWindow(root);
   Beep();
   WaitKey();
-}
-
-void InstallMpuSteps() {
-  SetStartupStep(14, InstallMpuDriver);
-  SetStartupStep(15, DetectMpu);
 }
 
 }  // namespace quav

@@ -11,8 +11,5 @@ namespace quav {
 void InstallMpuDriver(StartupContext& ctx);  // step 14
 void DetectMpu(StartupContext& ctx);         // step 15
 
-// Puts the steps above into the start-up table; the program entry does this
-// so that tests of the start-up order never open MIDI endpoints.
-void InstallMpuSteps();
 
 }  // namespace quav

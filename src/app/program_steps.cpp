@@ -5,12 +5,12 @@
 #include "app/ui_startup.h"
 #include "midi/settings.h"
 #include "platform/console_key.h"
+#include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/window.h"
 #include "song/comments.h"
 #include "time/region.h"
 #include "views/cmd_loop.h"
-#include "views/trackview.h"
 #include "views/view_window.h"
 
 namespace quav {
@@ -38,9 +38,13 @@ void ClearRegionsStep(StartupContext&) {
 
 void DefaultDirectoryStep(StartupContext&) { ChangeToDefaultDirectory(config.default_dir); }
 
+void SwallowBreakKeys(StartupContext& ctx) {
+  // The terminal delivers Ctrl-C as a key, never as a signal; with C it
+  // ends the program as it would in a shell.
+  break_keys_end_program = ctx.options.keep_break_keys;
+}
+
 void OpenTrackViewStep(StartupContext&) {
-  InstallTrackView();
-  InstallFileCommands();
   current_view = VIEW_TRACKS;
   if (!OpenView()) FatalError("Out of window memory", "");
 }
@@ -50,17 +54,5 @@ void LoadCommandLineFile(StartupContext& ctx) {
 }
 
 void RunCommandLoopStep(StartupContext&) { RunCommandLoop(); }
-
-void InstallProgramSteps() {
-  SetStartupStep(2, ReadConfigStep);
-  SetStartupStep(18, ResetRealtimeStep);
-  SetStartupStep(19, CreateFixedWindows);
-  SetStartupStep(26, CreateCommentsStep);
-  SetStartupStep(27, ClearRegionsStep);
-  SetStartupStep(29, DefaultDirectoryStep);
-  SetStartupStep(30, OpenTrackViewStep);
-  SetStartupStep(31, LoadCommandLineFile);
-  SetStartupStep(32, RunCommandLoopStep);
-}
 
 }  // namespace quav

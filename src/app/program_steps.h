@@ -1,7 +1,7 @@
 // program_steps: the start-up steps that bring up the installation
-// settings, the view windows beside the toolkit's fixed windows, the song's
-// remaining parts, the Track view, the file named on the command line and
-// the command loop. Called once by the start-up sequence, foreground.
+// settings, the break keys, the view windows beside the toolkit's fixed
+// windows, the song's remaining parts, the Track view, the file named on the
+// command line and the command loop. Called once by the start-up sequence, foreground.
 #pragma once
 
 #include "app/startup.h"
@@ -9,6 +9,7 @@
 namespace quav {
 
 void ReadConfigStep(StartupContext& ctx);          // step 2
+void SwallowBreakKeys(StartupContext& ctx);        // step 6
 void ResetRealtimeStep(StartupContext& ctx);       // step 18
 // Step 19: the toolkit's fixed windows (ui_startup.h), then the view windows.
 void CreateFixedWindows(StartupContext& ctx);
@@ -19,9 +20,5 @@ void OpenTrackViewStep(StartupContext& ctx);       // step 30
 void LoadCommandLineFile(StartupContext& ctx);     // step 31
 void RunCommandLoopStep(StartupContext& ctx);      // step 32
 
-// Puts the steps above into the start-up table. The program entry does this,
-// so that tests of the start-up order never open windows or wait for keys;
-// it comes after InstallUiSteps, whose step 19 CreateFixedWindows includes.
-void InstallProgramSteps();
 
 }  // namespace quav

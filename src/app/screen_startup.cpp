@@ -24,14 +24,6 @@ std::string SupportFile(const char* name) {
 
 }  // namespace
 
-void InstallScreenSteps() {
-  SetStartupStep(7, AllowMouse);
-  SetStartupStep(8, StartScreen);
-  SetStartupStep(9, RegisterScreenRestore);
-  SetStartupStep(10, SetUpCursorAndMouse);
-  SetStartupStep(12, ShowSignOn);
-}
-
 void AllowMouse(StartupContext& ctx) { SetMouseEnabled(!ctx.options.no_mouse); }
 
 void StartScreen(StartupContext&) {

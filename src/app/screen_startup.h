@@ -14,10 +14,6 @@ void RegisterScreenRestore(StartupContext& ctx); // step 9
 void SetUpCursorAndMouse(StartupContext& ctx);   // step 10
 void ShowSignOn(StartupContext& ctx);            // step 12
 
-// Puts the steps above into the start-up table. The program entry does this
-// (not the built-in table) so that tests of the start-up order never take
-// over the terminal they run in.
-void InstallScreenSteps();
 
 // The exit handler of step 9: normal cursor, a cleared white-on-black
 // screen, the cursor shown on the last line, then the terminal as it was.

@@ -19,7 +19,6 @@ void ResetOwnedSongValues() {
 void SelectDefaultTimeFormat(StartupContext&) { SetTimeFormat(TIME_MBT); }
 
 void SetUpTrackTable(StartupContext&) {
-  SetSongValuesResetHook(ResetOwnedSongValues);
   if (!InitTrackTable()) FatalError("Not enough memory", "");
 }
 

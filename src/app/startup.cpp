@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "app/dialog_setup.h"
 #include "app/menu_setup.h"
 #include "app/mpu_startup.h"
 #include "app/program_steps.h"
 #include "app/screen_startup.h"
 #include "app/song_setup.h"
 #include "app/ui_startup.h"
+#include "app/wiring.h"
 #include "platform/console.h"
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
@@ -46,37 +46,37 @@ void CreateHeap(StartupContext&) {
 
 constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {1, "remember the program path", RememberProgramPath},
-    {2, "read QUAVERLY.INI", nullptr},
+    {2, "read QUAVERLY.INI", ReadConfigStep},
     {3, "parse the command line", ParseOptions},
     {4, "read the dump-request macros unless X", nullptr},
     {5, "create the handle heap", CreateHeap},
-    {6, "swallow Ctrl-Break and Ctrl-C unless C", nullptr},
-    {7, "tell the mouse layer whether the mouse may be used", nullptr},
-    {8, "initialise the screen manager", nullptr},
-    {9, "register the screen-restoring exit handler", nullptr},
-    {10, "block cursor, hide cursor, initialise the mouse driver", nullptr},
+    {6, "swallow Ctrl-Break and Ctrl-C unless C", SwallowBreakKeys},
+    {7, "tell the mouse layer whether the mouse may be used", AllowMouse},
+    {8, "initialise the screen manager", StartScreen},
+    {9, "register the screen-restoring exit handler", RegisterScreenRestore},
+    {10, "block cursor, hide cursor, initialise the mouse driver", SetUpCursorAndMouse},
     {11, "run the setup screen if S", nullptr},
-    {12, "show the sign-on screens", nullptr},
-    {13, "create the error window", nullptr},
-    {14, "initialise the MPU-401 driver and register its shut-down", nullptr},
-    {15, "detect the MPU-401", nullptr},
-    {16, "install the critical-error handler and register its removal", nullptr},
+    {12, "show the sign-on screens", ShowSignOn},
+    {13, "create the error window", CreateErrorWindowStep},
+    {14, "initialise the MPU-401 driver and register its shut-down", InstallMpuDriver},
+    {15, "detect the MPU-401", DetectMpu},
+    {16, "install the critical-error handler and register its removal", ClearCritErrorStep},
     {17, "select the measures:beats:ticks time display", SelectDefaultTimeFormat},
-    {18, "reset the real-time settings", nullptr},
-    {19, "create the fixed windows", nullptr},
+    {18, "reset the real-time settings", ResetRealtimeStep},
+    {19, "create the fixed windows", CreateFixedWindows},
     {20, "create the menu bar and configure the MPU-401", CreateMenuBar},
     {21, "reset the event filter and create the help window", nullptr},
     {22, "initialise the track table", SetUpTrackTable},
     {23, "create the default meter and tempo maps", CreateDefaultMaps},
     {24, "empty the clipboard and initialise undo", SetUpClipboard},
     {25, "draw the status fields and create the status buttons", SetUpStatusLine},
-    {26, "create the empty work-file comments", nullptr},
-    {27, "initialise the librarian, clear regions, set the switch box", nullptr},
-    {28, "draw the marker window fields", nullptr},
-    {29, "change to the default drive and directory", nullptr},
-    {30, "open the Track view", nullptr},
-    {31, "load the work file named on the command line", nullptr},
-    {32, "run the command loop", nullptr},
+    {26, "create the empty work-file comments", CreateCommentsStep},
+    {27, "initialise the librarian, clear regions, set the switch box", ClearRegionsStep},
+    {28, "draw the marker window fields", DrawMarkersStep},
+    {29, "change to the default drive and directory", DefaultDirectoryStep},
+    {30, "open the Track view", OpenTrackViewStep},
+    {31, "load the work file named on the command line", LoadCommandLineFile},
+    {32, "run the command loop", RunCommandLoopStep},
 };
 
 StartupStep steps[STARTUP_STEP_COUNT] = {};
@@ -117,11 +117,7 @@ void RunStartup(StartupContext& ctx) {
 
 void ProgramMain(int argc, const char* const* argv) {
   InstallExitSignals();
-  InstallScreenSteps();
-  InstallUiSteps();
-  InstallProgramSteps();
-  InstallMpuSteps();
-  InstallDialogCommands();
+  WireProgram();
   StartupContext ctx;
   ctx.argc = argc;
   ctx.argv = argv;

@@ -1,17 +1,15 @@
 // startup: the program's start-up order, in one table, and its entry.
 //
 // RunStartup performs steps 1 to 32 in a fixed order (the table in
-// startup.cpp, one entry per step with its number and what it does); later
-// steps use what earlier ones built. Steps 1 (remember program_path), 3
-// (parse the command line) and 5 (create the handle heap) are built in.
-// Every other step is a hook: its entry has no function until the module
-// that owns the step installs one with SetStartupStep before RunStartup, and
-// an empty hook is skipped. A step reports its own failure (a message and
-// ProgramExit(1), or FatalError) and does not return from it. Before each
-// step a pending SIGTERM/SIGINT/SIGHUP ends the program through its exit
-// handlers. A module that becomes part of the program puts its function
-// into that table; SetStartupStep is for tests and for replacing a step at
-// run time. Foreground only.
+// startup.cpp, one entry per step with its number, what it does and the
+// function that does it); later steps use what earlier ones built. A step
+// whose module is not part of the program yet has no function and is
+// skipped. A step reports its own failure (a message and ProgramExit(1), or
+// FatalError) and does not return from it. Before each step a pending
+// SIGTERM/SIGINT/SIGHUP ends the program through its exit handlers.
+// SetStartupStep replaces a step (tests: a start-up that never takes over
+// the terminal). ProgramMain wires the program (app/wiring.h) before the
+// first step. Foreground only.
 #pragma once
 
 #include "app/cmdline.h"
@@ -31,7 +29,7 @@ using StartupFn = void (*)(StartupContext& ctx);
 struct StartupStep {
   int number;        // 1..32
   const char* name;  // what the step does
-  StartupFn run;     // null: a hook nobody has filled yet
+  StartupFn run;     // null: the step's module is not part of the program yet
 };
 
 // The table, in order (STARTUP_STEP_COUNT entries).

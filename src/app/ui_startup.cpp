@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/exit_handlers.h"
@@ -15,22 +15,12 @@
 
 namespace quav {
 
-void InstallUiSteps() {
-  // A fatal error before step 13 beeps twice (there is no box to show yet).
-  SetFatalErrorHook(ShowFatalError);
-  SetStartupStep(13, CreateErrorWindowStep);
-  SetStartupStep(16, ClearCritErrorStep);
-  SetStartupStep(19, CreateToolkitWindows);
-  SetStartupStep(28, DrawMarkersStep);
-}
-
 void CreateErrorWindowStep(StartupContext&) {
   if (!CreateErrorWindow()) {
     ConsoleOut("FATAL ERROR!\n");
     ConsoleOut("Out of window memory\n");
     ProgramExit(1);
   }
-  InstallErrorReporting();
   if (std::optional<std::string> text = EnvGet("QUAV_SHOW_ERROR")) {
     const size_t bar = text->find('|');
     const std::string line1 = text->substr(0, bar);
@@ -43,7 +33,6 @@ void ClearCritErrorStep(StartupContext&) { InstallCritErrorHandler(); }
 
 void CreateToolkitWindows(StartupContext&) {
   if (!CreateMarkerWindow() || !CreateMessageWindow()) FatalError(common_text[TXT_OUT_OF_WINDOW_MEMORY], "");
-  SetPeriodicHook(JOB_NOW_DISPLAY, UpdateMarkerDisplay);
 }
 
 void DrawMarkersStep(StartupContext&) { RedrawMarkers(); }

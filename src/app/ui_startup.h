@@ -1,5 +1,5 @@
 // Start-up steps 13, 16, 19 (the time window and the message line) and 28:
-// the error window with the reports routed into it, the critical-error
+// the error window (the reports reach it once it exists), the critical-error
 // record cleared, the fixed windows of the toolkit, and the first drawing of
 // the markers. Called once by the start-up sequence, foreground.
 //
@@ -18,8 +18,5 @@ void ClearCritErrorStep(StartupContext& ctx);     // step 16
 void CreateToolkitWindows(StartupContext& ctx);   // step 19: time window, message line
 void DrawMarkersStep(StartupContext& ctx);        // step 28
 
-// Puts the steps above into the start-up table (the program entry does
-// this, as for the screen steps).
-void InstallUiSteps();
 
 }  // namespace quav

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "midi/timer.h"
+#include "midi/playback.h"
 #include "platform/progstate.h"
+#include "platform/timer.h"
 #include "screen/window.h"
 #include "song/ownstring.h"
 #include "song/status_hook.h"
@@ -20,7 +21,7 @@
 namespace quav {
 namespace {
 
-TrackCommandHooks hooks{nullptr, nullptr};
+TrackCommandHooks hooks{nullptr};
 
 int clone_target = 1;  // 1-256, the default of the next Clone
 int16_t sort_key = SORT_BY_NAME;
@@ -204,7 +205,7 @@ void SortTrackTable(int key, bool descending) {
 }
 
 void SortTracks() {
-  if (hooks.transport_busy && hooks.transport_busy()) {
+  if (playing || recording) {
     Beep();
     return;
   }
@@ -241,26 +242,6 @@ void EndSolo() {
   RefreshCurrentView();
 }
 
-void InstallTrackCommands() {
-  const struct {
-    int item;
-    MenuHandler handler;
-  } entries[] = {
-      {TRK_NAME, SetTrackNames},
-      {TRK_NAME2, SetTrackNames2},
-      {TRK_ACTIVE, ToggleTrackMute},
-      {TRK_ARCHIVE, ToggleTrackArchive},
-      {TRK_LOOP, ToggleTrackLoop},
-      {TRK_PITCH_TRANSPOSE, SetTrackKeyPlus},
-      {TRK_VELOCITY_TRANSPOSE, SetTrackVelPlus},
-      {TRK_PORT, SetTrackPort},
-      {TRK_FORCE_CHANNEL, SetTrackChannel},
-      {TRK_CLONE, CloneTrack},
-      {TRK_KILL, KillTracks},
-      {TRK_WIPE, WipeTracks},
-      {TRK_SORT, SortTracks},
-  };
-  for (const auto& e : entries) SetMenuHandler(MENU_TRACK, e.item, e.handler);
-}
+TrackCommandHooks InstalledTrackCommandHooks() { return hooks; }
 
 }  // namespace quav

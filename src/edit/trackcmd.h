@@ -12,10 +12,10 @@ namespace quav {
 
 struct TrackCommandHooks {
   void (*refresh_view)();   // the current view shows changed song data
-  bool (*transport_busy)();  // playing or recording
 };
-// Null members do nothing / read as false.
+// Null members do nothing.
 void SetTrackCommandHooks(const TrackCommandHooks& hooks);
+TrackCommandHooks InstalledTrackCommandHooks();
 
 // Track menu.
 void SetTrackNames();
@@ -48,8 +48,5 @@ enum TrackSortKey : int {
   SORT_BY_SELECTED,
 };
 void SortTrackTable(int key, bool descending);
-
-// Start-up: the commands into the Track menu.
-void InstallTrackCommands();
 
 }  // namespace quav

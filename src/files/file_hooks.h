@@ -9,7 +9,6 @@
 namespace quav {
 
 struct FileHooks {
-  void (*please_wait)() = nullptr;     // the "please wait" note on the message line
   void (*refresh_view)() = nullptr;    // redraw the current view
   void (*update_screen)() = nullptr;   // send the composed screen to the display
 };

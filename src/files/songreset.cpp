@@ -1,6 +1,7 @@
 #include "files/songreset.h"
 
 #include "files/file_hooks.h"
+#include "platform/report.h"
 #include "midi/settings.h"
 #include "midi/transport.h"
 #include "platform/progstate.h"
@@ -29,7 +30,7 @@ void ResetSong() {
   CreateMeterMap(4, 2, true);
   ResetRealtimeSettings();
 
-  RunFileHook(file_hooks.please_wait);
+  PleaseWait();
   RecountSelected();
   RunFileHook(file_hooks.refresh_view);
   RedrawMarkers();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/file_hooks.h"
+#include "platform/report.h"
 #include "files/songreset.h"
 #include "files/wrkchunks.h"
 #include "platform/progstate.h"
@@ -19,7 +20,7 @@ namespace {
 
 void ReadSongChunks(DosFile* f) {
   for (;;) {
-    RunFileHook(file_hooks.please_wait);
+    PleaseWait();
     switch (ReadU8(f)) {
       case CHUNK_TRACK: ReadTrackChunk(f); break;
       case CHUNK_EVENTS: ReadEventsChunk(f, false); break;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/mpu401/mpu_commands.h"
 #include "platform/mpu401/mpu_ports.h"
 #include "platform/report.h"
 #include "time/mpu_send.h"
@@ -22,7 +23,6 @@ MpuPorts* ports = nullptr;
 const uint8_t* status_cell = nullptr;  // ports' status byte when readable in place
 bool interface_present = false;  // set by the last reset attempt
 MpuDecoder decoder;
-MpuSetupHooks setup_hooks;
 MpuPorts::InterruptHandler saved_vector = nullptr;
 bool installed = false;
 uint16_t data_port = 0x330;
@@ -212,35 +212,15 @@ uint16_t MpuDataPort() { return data_port; }
 uint16_t MpuCommandPort() { return static_cast<uint16_t>(data_port + 1); }
 int MpuIrq() { return irq_number; }
 
-void SetMpuSetupHooks(const MpuSetupHooks& hooks) { setup_hooks = hooks; }
-
 void MpuSendFixedSetup() {
-  static constexpr uint8_t FIXED[] = {0x34, 0x8C, 0x96, 0x38, 0x39, 0x8F,
-                                      0x98, 0x9A, 0x9C, 0x9E, 0x30};
-  MpuCommand(0xEC, {0xFF});
-  MpuCommand(0xE7, {0x04});
+  using namespace mpucmd;
+  static constexpr uint8_t FIXED[] = {TIMING_IN_STOP_MODE, MEASURE_END_OFF,     SYSEX_TO_HOST_OFF,
+                                      COMMON_TO_HOST_ON,   REALTIME_TO_HOST_ON, CONDUCTOR_ON,
+                                      CHANNEL_TABLE_A_OFF, CHANNEL_TABLE_B_OFF, CHANNEL_TABLE_C_OFF,
+                                      CHANNEL_TABLE_D_OFF, NO_ALL_NOTES_OFF};
+  MpuCommand(ACTIVE_TRACKS, {0xFF});      // all eight
+  MpuCommand(CLOCK_TO_HOST_RATE, {0x04});  // one clock to host per tick
   for (uint8_t cmd : FIXED) MpuCommand(cmd);
-}
-
-void MpuSetup() {
-  const MpuSetupHooks& h = setup_hooks;
-  if (h.show_please_wait) h.show_please_wait();
-  if (!mpu_present) return;
-  if (!MpuDetect()) {
-    ShowErrorBox("Lost contact with MPU-401!!!", "Play/record disabled");
-    return;
-  }
-  if (h.clear_time_caches) h.clear_time_caches();
-  if (h.send_tempo_at_now) h.send_tempo_at_now();
-  if (h.send_meter_at_now) h.send_meter_at_now();
-  MpuCommand(0xE1, {h.relative_tempo ? h.relative_tempo() : uint8_t{64}});
-  MpuCommand(!h.bender || h.bender() ? 0x87 : 0x86);
-  MpuCommand(!h.thru || h.thru() ? 0x89 : 0x88);
-  uint16_t mask = h.acceptance_mask ? h.acceptance_mask() : uint16_t{0xFFFF};
-  MpuCommand(0xEE, {static_cast<uint8_t>(mask & 0xFF)});
-  MpuCommand(0xEF, {static_cast<uint8_t>(mask >> 8)});
-  MpuCommand(h.clock_source_command ? h.clock_source_command() : uint8_t{0x80});
-  MpuSendFixedSetup();
 }
 
 }  // namespace quav

@@ -63,27 +63,6 @@ uint16_t MpuDataPort();
 uint16_t MpuCommandPort();
 int MpuIrq();
 
-// What MpuSetup sends and where the values come from; owners of these
-// values (the maps, the real-time settings, the message line) install them.
-// A null entry is skipped (actions) or takes the File / New default
-// (values: relative tempo 64, bender on, thru on, all channels accepted,
-// internal clock).
-struct MpuSetupHooks {
-  void (*show_please_wait)() = nullptr;
-  void (*clear_time_caches)() = nullptr;  // tempo and metronome caches
-  void (*send_tempo_at_now)() = nullptr;  // 0xE0
-  void (*send_meter_at_now)() = nullptr;  // 0xE6, 0xE4
-  uint8_t (*relative_tempo)() = nullptr;  // 0xE1 value
-  bool (*bender)() = nullptr;
-  bool (*thru)() = nullptr;
-  uint16_t (*acceptance_mask)() = nullptr;  // bit i = MIDI channel i + 1
-  uint8_t (*clock_source_command)() = nullptr;  // 0x80, 0x82 or 0x81
-};
-void SetMpuSetupHooks(const MpuSetupHooks& hooks);
-
-// After a DOS shell and after loading a work file: reset the interface and
-// put it back into the program's state.
-void MpuSetup();
 // The fixed command list that ends every set-up (0xEC 0xFF ... 0x30).
 void MpuSendFixedSetup();
 

@@ -47,6 +47,7 @@ class MpuDecoder {
                                SongPositionMsb, SongSelect };
 
   void SetReceivers(const MpuReceivers& receivers) { receivers_ = receivers; }
+  const MpuReceivers& Receivers() const { return receivers_; }
 
   // Idle state, every flag cleared, song position and song select zero.
   // The record filter and the receivers are kept.

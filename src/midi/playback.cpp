@@ -6,7 +6,7 @@
 #include "midi/mpu.h"
 #include "midi/noteoff_queue.h"
 #include "midi/settings.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "song/timeindex.h"
@@ -207,6 +207,7 @@ void SearchBack(const PlayerState& state) {
 }  // namespace
 
 void SetPlaybackMessageHook(PlaybackMessageHook hook) { message_hook = hook; }
+PlaybackMessageHook InstalledPlaybackMessageHook() { return message_hook; }
 
 bool LockPlaybackBlocks() {
   UnlockPlaybackBlocks();

@@ -85,6 +85,7 @@ extern std::atomic<bool> recording;
 // Called with "" to clear the line. Foreground only.
 using PlaybackMessageHook = void (*)(const char* text);
 void SetPlaybackMessageHook(PlaybackMessageHook hook);
+PlaybackMessageHook InstalledPlaybackMessageHook();
 
 // Locks every track stream and both maps so their addresses hold while a
 // state is armed; false (an internal error is reported) if a lock failed.

@@ -7,7 +7,7 @@
 #include "midi/mpu.h"
 #include "midi/playback.h"
 #include "midi/settings.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "midi/transport.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
@@ -116,7 +116,7 @@ void DistributeByChannel() {
 }
 
 void KeepTake() {
-  if (GetTransportUi().show_please_wait) GetTransportUi().show_please_wait();
+  PleaseWait();
   if (punch_enabled) {
     FreeStream(punch_backup);
     CutTakeToPunch();

@@ -1,5 +1,8 @@
 #include "midi/settings.h"
 
+#include "platform/mpu401/mpu_commands.h"
+#include "platform/progstate.h"
+#include "platform/report.h"
 #include "song/keysig.h"
 #include "time/markers.h"
 #include "time/meter.h"
@@ -29,34 +32,42 @@ void ResetRealtimeSettings() {
   realtime.send_continues = fresh.send_continues;
   realtime.zero_controllers = fresh.zero_controllers;
 
-  MpuSend(0x87);  // bender on
-  MpuSend(0x89);  // MIDI thru on
-  MpuSend(0xEE, {0xFF});
-  MpuSend(0xEF, {0xFF});
+  MpuSend(mpucmd::BENDER_ON);
+  MpuSend(mpucmd::THRU_ON);
+  MpuSend(mpucmd::ACCEPT_CHANNELS_1_8, {0xFF});
+  MpuSend(mpucmd::ACCEPT_CHANNELS_9_16, {0xFF});
 }
 
 uint8_t ClockSourceCommand() {
   switch (realtime.clock_source) {
-    case CLOCK_MIDI: return 0x82;
-    case CLOCK_FSK: return 0x81;
-    default: return 0x80;
+    case CLOCK_MIDI: return mpucmd::CLOCK_MIDI;
+    case CLOCK_FSK: return mpucmd::CLOCK_FSK;
+    default: return mpucmd::CLOCK_INTERNAL;
   }
 }
 
-MpuSetupHooks SongSetupHooks() {
-  MpuSetupHooks h;
-  h.clear_time_caches = [] {
-    ClearTempoCache();
-    ClearMetronomeCache();
-  };
-  h.send_tempo_at_now = [] { SendTempo(now); };
-  h.send_meter_at_now = [] { SendMetronomeMeter(now); };
-  h.relative_tempo = [] { return tempo_offsets.value[tempo_offsets.current % 3]; };
-  h.bender = [] { return realtime.bender; };
-  h.thru = [] { return realtime.midi_thru; };
-  h.acceptance_mask = [] { return realtime.accept_mask; };
-  h.clock_source_command = ClockSourceCommand;
-  return h;
+void MpuSetup() {
+  using namespace mpucmd;
+  PleaseWait();
+  if (!mpu_present) return;
+  if (!MpuDetect()) {
+    ShowErrorBox("Lost contact with MPU-401!!!", "Play/record disabled");
+    return;
+  }
+  // The reset put the interface back to its own defaults.
+  ClearTempoCache();
+  ClearMetronomeCache();
+  SendTempo(now);
+  SendMetronomeMeter(now);
+  MpuCommand(RELATIVE_TEMPO, {tempo_offsets.value[tempo_offsets.current % 3]});
+  MpuCommand(realtime.bender ? BENDER_ON : BENDER_OFF);
+  MpuCommand(realtime.midi_thru ? THRU_ON : THRU_OFF);
+  MpuCommand(ACCEPT_CHANNELS_1_8, {static_cast<uint8_t>(realtime.accept_mask & 0xFF)});
+  MpuCommand(ACCEPT_CHANNELS_9_16, {static_cast<uint8_t>(realtime.accept_mask >> 8)});
+  MpuCommand(ClockSourceCommand());
+  MpuSendFixedSetup();
 }
+
+void MpuStartupConfiguration() { MpuSendFixedSetup(); }
 
 }  // namespace quav

@@ -57,10 +57,17 @@ void ResetRealtimeSettings();
 // MIDI, 0x81 FSK.
 uint8_t ClockSourceCommand();
 
-// What the interface set-up (MpuSetup) takes from the song: the tempo and
-// meter at Now, the current relative tempo, bender, thru, the acceptance
-// mask and the clock source. The program adds its please-wait note and
-// installs the result with SetMpuSetupHooks.
-MpuSetupHooks SongSetupHooks();
+// After a DOS shell and after loading a work file: the please-wait note,
+// then (with the interface present) a reset and the song's state sent
+// again: the tempo and meter at Now, the current relative tempo, bender,
+// thru, the acceptance masks, the clock source and the fixed list. A reset
+// that fails says "Lost contact with MPU-401!!!" and clears mpu_present.
+void MpuSetup();
+
+// Start-up, once the interface is found: the fixed command list that every
+// set-up ends with (the File / New values were sent by
+// ResetRealtimeSettings; the timebase, meter and tempo follow as the maps
+// are made).
+void MpuStartupConfiguration();
 
 }  // namespace quav

@@ -44,7 +44,6 @@ struct TransportUi {
   // milliseconds for it, so the real-time loops do not spin.
   bool (*take_key)() = nullptr;
   int (*ask_yes_no)(const char* question, int deflt) = nullptr;  // 1 Yes, 0 No, -1 Cancel
-  void (*show_please_wait)() = nullptr;
   void (*refresh_view)() = nullptr;          // song data changed
   void (*refresh_view_for_now)() = nullptr;  // Now moved
 };

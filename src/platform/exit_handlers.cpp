@@ -99,9 +99,9 @@ int InstallExitSignals() {
 int ExitSignalFd() { return wake_pipe[0]; }
 int PendingExitSignal() { return pending_signal.load(); }
 
-void PollExitSignal() {
-  const int sig = pending_signal.load();
-  if (sig == 0 || exiting_by_signal.exchange(true)) return;
+namespace {
+
+[[noreturn]] void EndBySignal(int sig) {
   RunExitHandlers();
   std::fflush(nullptr);
   std::signal(sig, SIG_DFL);
@@ -111,6 +111,19 @@ void PollExitSignal() {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   std::raise(sig);
   _exit(128 + sig);  // the default action of these signals ends the process
+}
+
+}  // namespace
+
+void PollExitSignal() {
+  const int sig = pending_signal.load();
+  if (sig == 0 || exiting_by_signal.exchange(true)) return;
+  EndBySignal(sig);
+}
+
+void ProgramInterrupt() {
+  exiting_by_signal.store(true);
+  EndBySignal(SIGINT);
 }
 
 }  // namespace quav

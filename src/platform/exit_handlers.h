@@ -41,5 +41,8 @@ int PendingExitSignal();
 // With a signal waiting: runs the handlers and ends by that signal (does not
 // return). Otherwise returns at once.
 void PollExitSignal();
+// Ctrl-C typed while option C keeps the break keys' usual effect: the
+// handlers run and the process ends as by SIGINT. Foreground only.
+[[noreturn]] void ProgramInterrupt();
 
 }  // namespace quav

@@ -10,6 +10,7 @@ bool option_r = false;
 uint16_t heap_reserve = 1;
 bool mpu_present = false;
 bool work_changed = false;
+bool break_keys_end_program = false;
 
 void ResetProgramState() {
   program_path.clear();
@@ -17,6 +18,7 @@ void ResetProgramState() {
   heap_reserve = 1;
   mpu_present = false;
   work_changed = false;
+  break_keys_end_program = false;
 }
 
 }  // namespace quav

@@ -14,6 +14,9 @@
 //                  set-up; without it play and record are disabled
 //   work_changed   the song differs from what was last loaded, saved or
 //                  cleared; every editing command sets it
+//   break_keys_end_program
+//                  option C: Ctrl-C typed at the keyboard ends the program
+//                  (without it Ctrl-C is an ordinary key that ends nothing)
 // Foreground only.
 #pragma once
 
@@ -30,6 +33,7 @@ extern bool option_r;
 extern uint16_t heap_reserve;
 extern bool mpu_present;
 extern bool work_changed;
+extern bool break_keys_end_program;
 
 // Back to the values before start-up (tests).
 void ResetProgramState();

@@ -10,6 +10,7 @@ namespace {
 InternalErrorHook internal_hook = nullptr;
 ErrorBoxHook box_hook = nullptr;
 FatalErrorHook fatal_hook = nullptr;
+PleaseWaitHook wait_hook = nullptr;
 
 }  // namespace
 
@@ -41,5 +42,12 @@ void FatalError(const char* line1, const char* line2) {
 void SetInternalErrorHook(InternalErrorHook hook) { internal_hook = hook; }
 void SetErrorBoxHook(ErrorBoxHook hook) { box_hook = hook; }
 void SetFatalErrorHook(FatalErrorHook hook) { fatal_hook = hook; }
+
+void PleaseWait() {
+  if (wait_hook) wait_hook();
+}
+void SetPleaseWaitHook(PleaseWaitHook hook) { wait_hook = hook; }
+
+ReportHooks InstalledReportHooks() { return {internal_hook, box_hook, fatal_hook, wait_hook}; }
 
 }  // namespace quav

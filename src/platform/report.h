@@ -1,8 +1,8 @@
 // Reporting paths for broken assumptions and fatal start-up failures.
 //
 // Lower layers (the heap, streams, the MPU-401 driver) report through these
-// functions; the error-reporting module of the program installs hooks at
-// start-up that show the error box. Until then the defaults write to the
+// functions; the program's wiring installs hooks that show the error box
+// (ui/errbox.h) and the please-wait note (ui/message.h). Until then the defaults write to the
 // terminal's standard error. Foreground only: interrupt-time code never
 // reports; it sets flags that the foreground polls.
 #pragma once
@@ -29,5 +29,21 @@ void SetInternalErrorHook(InternalErrorHook hook);
 void SetErrorBoxHook(ErrorBoxHook hook);
 // The hook shows the report; FatalError then ends the process itself.
 void SetFatalErrorHook(FatalErrorHook hook);
+
+// The "please wait" note before a long operation (loading, saving, the
+// interface set-up); the message line installs it. Without a hook nothing
+// is shown.
+void PleaseWait();
+using PleaseWaitHook = void (*)();
+void SetPleaseWaitHook(PleaseWaitHook hook);
+
+// What is installed (the wiring test).
+struct ReportHooks {
+  InternalErrorHook internal_error;
+  ErrorBoxHook error_box;
+  FatalErrorHook fatal_error;
+  PleaseWaitHook please_wait;
+};
+ReportHooks InstalledReportHooks();
 
 }  // namespace quav

@@ -1,6 +1,8 @@
 #include "screen/keyboard.h"
 
-#include "midi/timer.h"
+#include "platform/exit_handlers.h"
+#include "platform/progstate.h"
+#include "platform/timer.h"
 #include "platform/term/keydecode.h"
 #include "platform/term/termdev.h"
 #include "screen/display.h"
@@ -40,6 +42,7 @@ void Drain() {
       k.shift = ev.shift;  // Shift-click extends selections
       continue;
     }
+    if (ev.key == KEY_CTRL_C && break_keys_end_program) ProgramInterrupt();
     if (k.count == kQueueSize) continue;  // type-ahead full: the key is lost, as on the PC
     int slot = (k.head + k.count) % kQueueSize;
     k.queue[slot] = ev.key;
@@ -204,5 +207,6 @@ void PopInputMask() {
 }
 
 void SetHelpHook(HelpHook hook) { k.help = hook; }
+HelpHook InstalledHelpHook() { return k.help; }
 
 }  // namespace quav

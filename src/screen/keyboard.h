@@ -43,6 +43,7 @@ void PopInputMask();
 // F1 opens help through this hook (null: F1 is ignored).
 using HelpHook = void (*)();
 void SetHelpHook(HelpHook hook);
+HelpHook InstalledHelpHook();
 
 // Reads what the terminal has sent, waiting up to wait_ms for it; repaints
 // the screen when the terminal asks.

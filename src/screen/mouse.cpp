@@ -1,6 +1,6 @@
 #include "screen/mouse.h"
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/term/termdev.h"
 #include "screen/keyboard.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/term/termdev.h"
 #include "screen/display.h"
 #include "screen/mouse.h"

@@ -1,10 +1,5 @@
 #include "song/heapmem.h"
 
-#include <optional>
-#include <string>
-
-#include "platform/environment.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -54,8 +49,6 @@ struct Heap {
 };
 
 Heap heap;
-MemoryMapUi map_ui;
-HeapOutputFn heap_output = nullptr;
 
 uint32_t End() { return heap.heap_base + heap.heap_paragraphs; }
 
@@ -225,14 +218,6 @@ int SortedHandles(std::array<int16_t, HANDLE_COUNT>& order) {
   return n;
 }
 
-void Out(const char* text) {
-  if (heap_output) {
-    heap_output(text);
-    return;
-  }
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -542,22 +527,7 @@ uint32_t HeapArenaParagraphs() { return heap.heap_paragraphs; }
 
 uint32_t HandleParagraph(Handle h) { return QuietBlockOf(h); }
 
-void SetMemoryMapUi(const MemoryMapUi& ui) { map_ui = ui; }
-
-void SetHeapOutput(HeapOutputFn out) { heap_output = out; }
-
-void ShowMemoryMap() {
-  chkheap();
-  if (!map_ui.ask_yes_no || !map_ui.ask_yes_no("See memory map?")) return;
-  char typed[8] = {};
-  if (!map_ui.enter_text || !map_ui.enter_text("Password:", typed, 7)) return;
-  typed[7] = '\0';
-  const std::optional<std::string> setting = EnvGet("QUAV_DIAG_PASSWORD");
-  const char* password = setting ? setting->c_str() : nullptr;
-  if (!password || !*password || std::strcmp(typed, password) != 0) return;
-
-  for (int i = 0; i < 50; ++i) Out("\n");
-  Out("\nMemory Control Block Map\n");
+void WriteHeapMap(HeapOutputFn out) {
   std::array<int16_t, HANDLE_COUNT> order;
   int count = SortedHandles(order);
   int next_used = 0;
@@ -568,21 +538,18 @@ void ShowMemoryMap() {
     uint32_t b = h == NULL_HANDLE ? 0 : heap.handles[static_cast<size_t>(h)];
     if (f && (h == NULL_HANDLE || f < b)) {
       unsigned size = H(f)->size;
-      std::snprintf(line, sizeof line, "            %5u/%4xh, %5u pars/%6lu bytes\n", f, f, size,
+      std::snprintf(line, sizeof line, "            %5u/%4xh, %5u pars/%6lu bytes", f, f, size,
                     static_cast<unsigned long>(size * PARAGRAPH));
       f = H(f)->next;
     } else {
       unsigned size = H(b)->size;
-      std::snprintf(line, sizeof line, "Handle %3u: %5u/%4xh, %5u pars/%6lu bytes, %d locks\n",
+      std::snprintf(line, sizeof line, "Handle %3u: %5u/%4xh, %5u pars/%6lu bytes, %d locks",
                     static_cast<unsigned>(h), b, b, size, static_cast<unsigned long>(size * PARAGRAPH),
                     H(b)->locks);
       ++next_used;
     }
-    Out(line);
+    out(line);
   }
-  Out("\nEnd. Press a key to continue....\n");
-  if (map_ui.wait_key) map_ui.wait_key();
-  if (map_ui.repaint) map_ui.repaint();
 }
 
 }  // namespace quav

@@ -97,27 +97,11 @@ uint32_t HeapArenaParagraphs();
 // Paragraph number of a block's header; 0 for a bad handle.
 uint32_t HandleParagraph(Handle h);
 
-// The memory map diagnostic (Alt-D). The questions, the key wait and the
-// repaint belong to the user interface, which installs them; until then the
-// yes/no question counts as No and the map is never shown. The map text goes
-// through the output function (standard output by default).
-struct MemoryMapUi {
-  // Asks a yes/no question with No as the default; true for Yes.
-  bool (*ask_yes_no)(const char* question) = nullptr;
-  // One-line entry with the label, at most max_chars characters, into text
-  // (max_chars + 1 bytes). Returns false on Escape.
-  bool (*enter_text)(const char* label, char* text, int max_chars) = nullptr;
-  void (*wait_key)() = nullptr;
-  void (*repaint)() = nullptr;
-};
-void SetMemoryMapUi(const MemoryMapUi& ui);
-using HeapOutputFn = void (*)(const char* text);
-// nullptr goes back to standard output.
-void SetHeapOutput(HeapOutputFn out);
-
-// Runs chkheap, asks, checks the diagnostic password (environment variable
-// QUAV_DIAG_PASSWORD; unset or empty: no password opens the map) and writes
-// the map of the arena.
-void ShowMemoryMap();
+// The memory map (the Alt-D diagnostic of ui/memmap.h): one line per block
+// in address order, "Handle h: para/hex, n pars/bytes, locks" for a used
+// block and the same without handle and locks for a free one. Lines have no
+// newline.
+using HeapOutputFn = void (*)(const char* line);
+void WriteHeapMap(HeapOutputFn out);
 
 }  // namespace quav

@@ -6,6 +6,7 @@ RefreshStatusHook status_hook = nullptr;
 }
 
 void SetRefreshStatusHook(RefreshStatusHook hook) { status_hook = hook; }
+RefreshStatusHook InstalledRefreshStatusHook() { return status_hook; }
 
 void RefreshStatus(uint8_t bits) {
   if (status_hook) status_hook(bits, true);

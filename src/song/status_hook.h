@@ -23,6 +23,7 @@ constexpr uint8_t STATUS_ALL = 0xFF;
 // (start-up, Load, Merge and the clipboard commands update it themselves).
 using RefreshStatusHook = void (*)(uint8_t bits, bool update_screen);
 void SetRefreshStatusHook(RefreshStatusHook hook);
+RefreshStatusHook InstalledRefreshStatusHook();
 void RefreshStatus(uint8_t bits);
 void RefreshStatusNoUpdate(uint8_t bits);
 

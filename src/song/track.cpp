@@ -26,6 +26,7 @@ bool ValidTrack(int track) { return track >= 0 && track < TRACK_COUNT; }
 }  // namespace
 
 void SetSongValuesResetHook(SongValuesResetHook hook) { reset_hook = hook; }
+SongValuesResetHook InstalledSongValuesResetHook() { return reset_hook; }
 
 int InitTrackTable() {
   for (Track& t : tracks) InitTrack(t);

@@ -57,6 +57,7 @@ extern int current_track;
 using SongValuesResetHook = void (*)();
 // nullptr removes the hook.
 void SetSongValuesResetHook(SongValuesResetHook hook);
+SongValuesResetHook InstalledSongValuesResetHook();
 
 // Start-up: every track initialised without freeing anything, then the
 // song-wide values reset. Result 1.

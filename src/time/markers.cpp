@@ -44,6 +44,8 @@ void ViewFollowsNow() {
 
 void SetMarkerDrawHook(MarkerDrawHook hook) { draw_hook = hook; }
 void SetViewForNowHook(ViewForNowHook hook) { view_hook = hook; }
+MarkerDrawHook InstalledMarkerDrawHook() { return draw_hook; }
+ViewForNowHook InstalledViewForNowHook() { return view_hook; }
 
 void SetNow(uint32_t t) {
   now = t;

@@ -63,5 +63,7 @@ using MarkerDrawHook = void (*)(bool invalidate);
 using ViewForNowHook = void (*)();
 void SetMarkerDrawHook(MarkerDrawHook hook);
 void SetViewForNowHook(ViewForNowHook hook);
+MarkerDrawHook InstalledMarkerDrawHook();
+ViewForNowHook InstalledViewForNowHook();
 
 }  // namespace quav

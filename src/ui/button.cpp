@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 

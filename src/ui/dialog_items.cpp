@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/term/keycodes.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -294,6 +294,8 @@ void SetPitchNaming(const PitchNaming& n) {
 }
 
 void SetPitchInput(const PitchInput& input) { pitch_input = input; }
+PitchInput InstalledPitchInput() { return pitch_input; }
+PitchNaming InstalledPitchNaming() { return naming; }
 
 void DrawPitch(Window* w, int row, int col, int value) {
   MoveCursor(w, row, col);

@@ -52,6 +52,7 @@ struct PitchNaming {
   int (*parse)(const char* text, bool any_octave);  // key value or -1
 };
 void SetPitchNaming(const PitchNaming& naming);
+PitchNaming InstalledPitchNaming();
 
 // Notes played on MIDI In, filled in by recording. begin: 1 when listening
 // started (it reports its own failure, then the field is typed only); poll:
@@ -63,5 +64,6 @@ struct PitchInput {
 };
 // Null members: pitch fields are typed only.
 void SetPitchInput(const PitchInput& input);
+PitchInput InstalledPitchInput();
 
 }  // namespace quav

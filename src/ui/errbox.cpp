@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/console.h"
 #include "platform/crit_error.h"
 #include "platform/report.h"
@@ -129,12 +129,6 @@ void ShowFatalError(const char* line1, const char* line2) {
   DrawReport(w, "FATAL ERROR", line1, line2, "--Press a key--");
   for (int i = 0; i < 3; ++i) Beep();
   WaitKey();
-}
-
-void InstallErrorReporting() {
-  SetInternalErrorHook(ShowInternalError);
-  SetErrorBoxHook(ShowError);
-  SetFatalErrorHook(ShowFatalError);
 }
 
 void InstallCritErrorHandler() { ClearCritError(); }

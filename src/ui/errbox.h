@@ -3,8 +3,8 @@
 // (critical) file errors.
 //
 // The error window is made once at start-up, 7 rows by 60 columns at screen
-// row 10, and stays hidden except while a box shows. InstallErrorReporting
-// routes the platform's InternalError, ShowErrorBox and FatalError into it.
+// row 10, and stays hidden except while a box shows. The wiring routes the
+// platform's InternalError, ShowErrorBox and FatalError into it.
 // The critical-error record itself is kept by the file layer
 // (platform/crit_error.h); commands that touch a device check it afterwards
 // with ReportCritError. Foreground only.
@@ -37,8 +37,6 @@ void ShowInternalError(const char* module, int line, const char* message);
 // error window exists, two beeps and the text on standard error. Returns;
 // the caller ends the program.
 void ShowFatalError(const char* line1, const char* line2);
-// Installs the three functions above as the platform's report hooks.
-void InstallErrorReporting();
 
 // Clears the critical-error record (start-up; on this system there is no
 // handler to put in place: the file layer records device errors itself).

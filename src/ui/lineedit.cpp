@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/term/keycodes.h"
 #include "screen/keyboard.h"
 #include "time/markers.h"

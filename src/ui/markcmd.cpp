@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "platform/term/keycodes.h"
@@ -27,6 +27,8 @@ void SetMarkerDialogs(const MarkerDialogs& d) {
   dialogs.prompt_time = d.prompt_time ? d.prompt_time : PromptTimeBox;
   dialogs.punch = d.punch;
 }
+
+MarkerDialogs InstalledMarkerDialogs() { return dialogs; }
 
 int PromptTimeBox(uint32_t* time, const char* prompt) {
   static const int END_KEYS[] = {KEY_ENTER, 0};

@@ -28,6 +28,7 @@ struct MarkerDialogs {
 };
 // Null members keep the built-in behaviour.
 void SetMarkerDialogs(const MarkerDialogs& dialogs);
+MarkerDialogs InstalledMarkerDialogs();
 
 // The built-in time prompt: a framed box with the prompt and a time field.
 int PromptTimeBox(uint32_t* time, const char* prompt);

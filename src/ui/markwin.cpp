@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "midi/playback.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "song/track.h"
@@ -23,7 +24,6 @@ struct Field {
 
 Window* window = nullptr;
 ScrollBar bar{};
-RealtimeBusyFn busy = nullptr;
 Field fields[3] = {
     {FROM_COL, "\x11" "From", &from_time, 0, false},
     {NOW_COL, "\x11" "Now", &now, 0, false},
@@ -33,7 +33,7 @@ uint32_t bar_now = 0;
 uint32_t bar_end = 0;
 bool bar_valid = false;
 
-bool Busy() { return busy && busy(); }
+bool Busy() { return playing || recording; }
 
 uint32_t BarRange(uint32_t end) { return end == 0 ? 2 : end; }
 
@@ -116,14 +116,12 @@ int CreateMarkerWindow() {
     return 0;
   }
   for (const Field& f : fields) WindowPrintfAt(window, 0, f.col + MARKER_FIELD_WIDTH, "%s", f.label);
-  SetMarkerDrawHook(Draw);
   Draw(true);
   return 1;
 }
 
 void DeleteMarkerWindow() {
   if (!window) return;
-  SetMarkerDrawHook(nullptr);
   DeleteScrollBar(&bar);
   DeleteWindow(window);
   window = nullptr;
@@ -133,7 +131,7 @@ void DeleteMarkerWindow() {
 
 Window* MarkerWindow() { return window; }
 ScrollBar* MarkerScrollBar() { return &bar; }
-void SetMarkerBusyQuery(RealtimeBusyFn fn) { busy = fn; }
+void DrawMarkerWindow(bool invalidate) { Draw(invalidate); }
 
 int MarkerWindowClick() {
   if (!window || !MouseInWindow(window, 0)) return 0;

@@ -25,13 +25,13 @@ void DeleteMarkerWindow();
 Window* MarkerWindow();
 ScrollBar* MarkerScrollBar();
 
-// Whether playback or recording runs (the transport installs it); while it
-// does, the Now field and the scroll bar ignore the mouse.
-using RealtimeBusyFn = bool (*)();
-void SetMarkerBusyQuery(RealtimeBusyFn fn);
+// Redraws the fields and the bar that changed (invalidate: all of them);
+// the markers' draw hook. Nothing happens before the window exists.
+void DrawMarkerWindow(bool invalidate);
 
 // A mouse press that ended a wait (the wait recorded its position and
 // button): acts on it when it lies in the time window. 1 if taken, else 0.
+// While playback or recording runs the Now field and the bar ignore it.
 int MarkerWindowClick();
 
 }  // namespace quav

@@ -1,5 +1,6 @@
 #include "ui/message.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "platform/report.h"
 #include "platform/term/keycodes.h"
+#include "platform/timer.h"
 #include "screen/keyboard.h"
 #include "ui/button.h"
 #include "ui/colors.h"
@@ -78,6 +80,7 @@ void ShowMessage(const char* format, ...) {
   va_end(ap);
   const char* shown = text;
   if (text[0] == '\a') {
+    Beep();
     SetColors(w, 143, 0);
     ++shown;
   } else {
@@ -89,6 +92,51 @@ void ShowMessage(const char* format, ...) {
   SetColors(w, 7, 0);
   if (w->cur_col <= w->last_col) ClearToEndOfLine(w);
   RefreshWindow(w);
+}
+
+void ShowMessageText(const char* text) { ShowMessage("%s", text ? text : ""); }
+
+namespace {
+
+// Single slots, each claimed with an atomic state: 0 free, 1 being written,
+// 2 full, 3 being read. Writers never wait.
+constexpr int NOTICE_SLOTS = 4;
+struct NoticeSlot {
+  std::atomic<int> state{0};
+  char text[SCREEN_COLS + 1];
+};
+NoticeSlot notices[NOTICE_SLOTS];
+std::atomic<unsigned> notice_sequence{0};
+unsigned notice_order[NOTICE_SLOTS];
+
+}  // namespace
+
+void PostNotice(const char* text) {
+  for (NoticeSlot& slot : notices) {
+    int expected = 0;
+    if (!slot.state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) continue;
+    std::snprintf(slot.text, sizeof slot.text, "%s", text ? text : "");
+    notice_order[&slot - notices] = notice_sequence.fetch_add(1, std::memory_order_relaxed);
+    slot.state.store(2, std::memory_order_release);
+    return;
+  }
+}
+
+void ShowPostedNotices() {
+  NoticeSlot* oldest = nullptr;
+  for (NoticeSlot& slot : notices) {
+    if (slot.state.load(std::memory_order_acquire) != 2) continue;
+    if (!oldest || static_cast<int>(notice_order[&slot - notices] - notice_order[oldest - notices]) < 0) {
+      oldest = &slot;
+    }
+  }
+  if (!oldest) return;
+  int expected = 2;
+  if (!oldest->state.compare_exchange_strong(expected, 3, std::memory_order_acquire)) return;
+  char text[sizeof oldest->text];
+  std::memcpy(text, oldest->text, sizeof text);
+  oldest->state.store(0, std::memory_order_release);
+  ShowMessage("%s", text);
 }
 
 void ShowPleaseWait() {

@@ -32,9 +32,20 @@ Window* MessageWindow();
 void DeleteMessageWindows();
 
 // printf-style text on the message line (one row). A text that begins with
-// the bell character is shown blinking bright white without it; an empty
-// text shows the standing line. Nothing happens before the window exists.
+// the bell character sounds the beep and is shown blinking bright white
+// without it; an empty text shows the standing line. Nothing happens before
+// the window exists.
 void ShowMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a ready-made text (no formatting).
+void ShowMessageText(const char* text);
+
+// A notice from any thread (the MIDI endpoints' hook): kept in a small
+// mailbox without blocking, shown by ShowPostedNotices. When the mailbox is
+// full or busy the notice is dropped (an endpoint repeats a lasting fault).
+void PostNotice(const char* text);
+// Periodic job step, foreground: the oldest waiting notice on the message
+// line, one per pass.
+void ShowPostedNotices();
 
 // Shows the please-wait box at once; it stays on the display until the next
 // RedrawScreen, which leaves it out.

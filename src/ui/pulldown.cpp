@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/report.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -41,55 +41,55 @@ constinit MenuItem file_items[] = {
 };
 
 constinit MenuItem realtime_items[] = {
-    Key("Record", 'R', "F3", 0x13D),
-    Key("Rewind & record", 'e', "Ctrl-F3", 0x160),
-    Dialog("Punch-in values", 'u', "Alt-F3", 0x16A),
-    Dialog("Step record", 't', "Sh-F3", 0x156),
+    Key("Record", 'R', "F3", KeyF(3)),
+    Key("Rewind & record", 'e', "Ctrl-F3", KeyCtrlF(3)),
+    Dialog("Punch-in values", 'u', "Alt-F3", KeyAltF(3)),
+    Dialog("Step record", 't', "Sh-F3", KeyShiftF(3)),
     Separator(),
-    Key("Play", 'P', "F4", 0x13E),
-    Key("Rewind & play", 'w', "Ctrl-F4", 0x161),
-    Dialog("Auto-shuttle", 'A', "Alt-F4", 0x16B),
-    Dialog("Chase mode", 'C', "Sh-F4", 0x157),
+    Key("Play", 'P', "F4", KeyF(4)),
+    Key("Rewind & play", 'w', "Ctrl-F4", KeyCtrlF(4)),
+    Dialog("Auto-shuttle", 'A', "Alt-F4", KeyAltF(4)),
+    Dialog("Chase mode", 'C', "Sh-F4", KeyShiftF(4)),
     Separator(),
-    Key("Tempo offset 1", '1', "1", 0x31),
-    Key("Tempo offset 2", '2', "2", 0x32),
-    Key("Tempo offset 3", '3', "3", 0x33),
+    Key("Tempo offset 1", '1', "1", '1'),
+    Key("Tempo offset 2", '2', "2", '2'),
+    Key("Tempo offset 3", '3', "3", '3'),
 };
 
 constinit MenuItem mark_items[] = {
-    Dialog("From value", 'F', "Alt-F9", 0x170),
-    Dialog("Thru value", 'T', "Alt-F10", 0x171),
+    Dialog("From value", 'F', "Alt-F9", KeyAltF(9)),
+    Dialog("Thru value", 'T', "Alt-F10", KeyAltF(10)),
     Separator(),
-    Key("From = Now", 'r', "F9", 0x143),
-    Key("Thru = Now", 'h', "F10", 0x144),
+    Key("From = Now", 'r', "F9", KeyF(9)),
+    Key("Thru = Now", 'h', "F10", KeyF(10)),
     Separator(),
-    Key("From = start", 's', "Ctrl-F9", 0x166),
-    Key("Thru = end", 'e', "Ctrl-F10", 0x167),
+    Key("From = start", 's', "Ctrl-F9", KeyCtrlF(9)),
+    Key("Thru = end", 'e', "Ctrl-F10", KeyCtrlF(10)),
     Separator(),
-    Dialog("Region memory", 'm', "Sh-F5", 0x158),
+    Dialog("Region memory", 'm', "Sh-F5", KeyShiftF(5)),
 };
 
 constinit MenuItem goto_items[] = {
-    Dialog("Time", 'T', "F5", 0x13F),
-    Key("From", 'F', "F7", 0x141),
-    Key("Thru", 'u', "F8", 0x142),
+    Dialog("Time", 'T', "F5", KeyF(5)),
+    Key("From", 'F', "F7", KeyF(7)),
+    Key("Thru", 'u', "F8", KeyF(8)),
     Separator(),
-    Key("Beginning", 'B', "Ctrl-Home", 0x177),
-    Key("End", 'E', "Ctrl-End", 0x175),
-    Key("Previous measure", 'P', "Ctrl-PgUp", 0x184),
-    Key("Next measure", 'N', "Ctrl-PgDn", 0x176),
+    Key("Beginning", 'B', "Ctrl-Home", KEY_CTRL_HOME),
+    Key("End", 'E', "Ctrl-End", KEY_CTRL_END),
+    Key("Previous measure", 'P', "Ctrl-PgUp", KEY_CTRL_PGUP),
+    Key("Next measure", 'N', "Ctrl-PgDn", KEY_CTRL_PGDN),
     Separator(),
     Dialog("Search", 'S'),
-    Dialog("Search Again", 'A', "Alt-F5", 0x16C),
+    Dialog("Search Again", 'A', "Alt-F5", KeyAltF(5)),
 };
 
 constinit MenuItem edit_items[] = {
-    Key(UNDO_LABEL, 'U', "Alt-F1", 0x168),
+    Key(UNDO_LABEL, 'U', "Alt-F1", KeyAltF(1)),
     Separator(),
-    Dialog("Copy", 'y', "F2", 0x13C),
-    Dialog("Cut", 'C', "Ctrl-F2", 0x15F),
-    Dialog("Paste", 'P', "Sh-F2", 0x155),
-    Dialog("Paste to One track", 'O', "Alt-F2", 0x169),
+    Dialog("Copy", 'y', "F2", KeyF(2)),
+    Dialog("Cut", 'C', "Ctrl-F2", KeyCtrlF(2)),
+    Dialog("Paste", 'P', "Sh-F2", KeyShiftF(2)),
+    Dialog("Paste to One track", 'O', "Alt-F2", KeyAltF(2)),
     Separator(),
     Dialog("Quantize", 'Q'),
     Dialog("Interpolate", 'I'),
@@ -120,10 +120,10 @@ constinit MenuItem track_items[] = {
 };
 
 constinit MenuItem view_items[] = {
-    Key("Tracks", 'T', "F6", 0x140),
-    Key("Events", 'E', "Ctrl-F6", 0x163),
-    Key("Measures", 'M', "Sh-F6", 0x159),
-    Key("Notes", 'N', "Alt-F6", 0x16D),
+    Key("Tracks", 'T', "F6", KeyF(6)),
+    Key("Events", 'E', "Ctrl-F6", KeyCtrlF(6)),
+    Key("Measures", 'M', "Sh-F6", KeyShiftF(6)),
+    Key("Notes", 'N', "Alt-F6", KeyAltF(6)),
     Separator(),
     Dialog("Comments", 'C'),
     Dialog("System Exclusive", 'x'),
@@ -132,7 +132,7 @@ constinit MenuItem view_items[] = {
 };
 
 constinit MenuItem settings_items[] = {
-    Dialog("Tempo", 'T', "Ctrl-F5", 0x162),
+    Dialog("Tempo", 'T', "Ctrl-F5", KeyCtrlF(5)),
     Dialog("Clock", 'C'),
     Dialog("Metronome", 'M'),
     Separator(),
@@ -146,7 +146,7 @@ constinit MenuItem settings_items[] = {
     Dialog("Time format", 'f'),
     Separator(),
     Dialog("Auto-Save", 'A'),
-    Dialog("Switch box", 'w', "Ctrl-W", 0x17),
+    Dialog("Switch box", 'w', "Ctrl-W", KeyCtrl('W')),
 };
 
 template <size_t N>
@@ -281,7 +281,9 @@ class DropDown {
       MoveCursor(box_, row, layout_.label_width + 5);
       PutRawString(box_, it.key_label);
     }
-    if (it.enabled && !highlighted) {
+    // An entry whose command is not part of the program yet looks disabled.
+    const bool usable = it.enabled && (it.handler || !bar_.run_handler);
+    if (usable && !highlighted) {
       SetColors(box_, bar_.hot_fg, bar_.bg);
       MoveCursor(box_, row, it.hot_index + 2);
       PutRawChar(box_, it.label[it.hot_index]);

@@ -6,8 +6,8 @@
 // time: each entry's `enabled` flag and check mark (recomputed by the command
 // loop before every key), and its `handler`, which the module that owns the
 // command installs with SetMenuHandler at start-up. An entry whose handler is
-// not installed stays listed; choosing it, from its box or by hot letter,
-// beeps. Columns and rows are 0-based screen cells. Foreground only.
+// not installed stays listed and is drawn as disabled; choosing it, from its
+// box or by hot letter, beeps. Columns and rows are 0-based screen cells. Foreground only.
 #pragma once
 
 #include <cstdint>

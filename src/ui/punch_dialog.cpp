@@ -27,6 +27,5 @@ int RunPunchDialog(PunchSettings* values) {
   return 1;
 }
 
-void InstallMarkerDialogs() { SetMarkerDialogs({PromptTime, RunPunchDialog}); }
 
 }  // namespace quav

@@ -11,7 +11,4 @@ namespace quav {
 // 0 on Cancel (values as they were).
 int RunPunchDialog(PunchSettings* values);
 
-// Start-up: the marker commands ask through the dialogs of this module.
-void InstallMarkerDialogs();
-
 }  // namespace quav

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 

@@ -1,6 +1,6 @@
 #include "ui/signon.h"
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/dosfs.h"
 #include "screen/keyboard.h"
 

@@ -2,17 +2,19 @@
 
 #include <cstdio>
 
-#include "midi/timer.h"
+#include "midi/settings.h"
 #include "midi/transport.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
-#include "song/heapmem.h"
+#include "ui/memmap.h"
 #include "song/track.h"
 #include "time/markers.h"
 #include "time/tempo.h"
 #include "ui/colors.h"
+#include "ui/markwin.h"
 #include "ui/pulldown.h"
 #include "views/status.h"
 
@@ -67,15 +69,15 @@ int RunCurrentView() {
   return key;
 }
 
-template <ViewId V>
-void SwitchTo() {
-  SwitchView(V);
-}
-
 }  // namespace
 
 void SetViewOps(ViewId view, const ViewOps& ops) {
   if (ValidView(view)) views[view] = ops;
+}
+
+const ViewOps& InstalledViewOps(ViewId view) {
+  static const ViewOps none{};
+  return ValidView(view) ? views[view] : none;
 }
 
 int OpenView() {
@@ -120,10 +122,10 @@ const CommandLoopHooks& GetCommandLoopHooks() { return hooks; }
 
 MenuConditions CurrentMenuConditions() {
   MenuConditions c{};
-  c.playing = hooks.playing && hooks.playing();
-  c.recording = hooks.recording && hooks.recording();
+  c.playing = playing;
+  c.recording = recording;
   c.mpu_present = mpu_present;
-  c.internal_clock = !hooks.clock_source || hooks.clock_source() == 0;
+  c.internal_clock = realtime.clock_source == CLOCK_INTERNAL;
   const bool current_selected = current_track >= 0 && current_track < TRACK_COUNT &&
                                 (tracks[static_cast<size_t>(current_track)].flags & TRACK_SELECTED);
   c.single_target = selected_count == 0 || (selected_count == 1 && current_selected);
@@ -216,7 +218,7 @@ bool DispatchKey(int key) {
       OpenMenu(menu_bar, INPUT_MOUSE);
       return true;
     }
-    if (hooks.time_window_click && hooks.time_window_click()) return true;
+    if (MarkerWindowClick()) return true;
     if (HandleStatusButton(INPUT_MOUSE)) return true;
     Beep();
     return false;
@@ -243,11 +245,6 @@ void InitMenuBar() {
   menu_bar.bg = colors.bg;
   if (!DrawMenuBar(menu_bar, 0)) FatalError("Not enough memory", "");
   Check(MENU_VIEW, VIEWMENU_TRACKS, true);
-  SetMenuHandler(MENU_VIEW, VIEWMENU_TRACKS, SwitchTo<VIEW_TRACKS>);
-  SetMenuHandler(MENU_VIEW, VIEWMENU_EVENTS, SwitchTo<VIEW_EVENTS>);
-  SetMenuHandler(MENU_VIEW, VIEWMENU_MEASURES, SwitchTo<VIEW_MEASURES>);
-  SetMenuHandler(MENU_VIEW, VIEWMENU_NOTES, SwitchTo<VIEW_NOTES>);
-  SetViewForNowHook(RefreshViewForNow);
 }
 
 void CommandLoopTurn() {

@@ -8,9 +8,9 @@
 //
 // Each view supplies six operations (ViewOps) with SetViewOps at start-up.
 // Other modules reach the current view through the dispatchers OpenView,
-// CloseView, RefreshView and RefreshViewForNow. State owned by modules that
-// sit beside this one (the transport, recording, undo, help, the time
-// window) is read through CommandLoopHooks. Foreground only.
+// CloseView, RefreshView and RefreshViewForNow. The real-time state and the
+// time window are read where they live; undo and help, until their modules
+// are part of the program, through CommandLoopHooks. Foreground only.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,7 @@ struct ViewOps {
   void (*refresh_for_now)();  // Now moved
 };
 void SetViewOps(ViewId view, const ViewOps& ops);
+const ViewOps& InstalledViewOps(ViewId view);
 
 // The view on screen. Start-up sets VIEW_TRACKS; afterwards only SwitchView
 // changes it.
@@ -48,16 +49,17 @@ void RefreshViewForNow();
 // with a beep. The View menu's check marks follow. Choosing the current view
 // does nothing.
 void SwitchView(ViewId view);
+// The View menu's entries.
+template <ViewId V>
+void SwitchToView() {
+  SwitchView(V);
+}
 
 // State read by the menu rules and the routing that other modules own. A
-// null entry reads as false / 0 / nothing there.
+// null entry reads as false / nothing there.
 struct CommandLoopHooks {
-  bool (*playing)();
-  bool (*recording)();
-  uint8_t (*clock_source)();  // 0 internal, 1 MIDI, 2 FSK
   bool (*undo_available)();
   void (*show_help)();        // F1: help on the current topic (the help system)
-  bool (*time_window_click)();  // a mouse event offered to the time window; true if taken
 };
 void SetCommandLoopHooks(const CommandLoopHooks& hooks);
 const CommandLoopHooks& GetCommandLoopHooks();
@@ -87,9 +89,8 @@ bool DispatchKey(int key);
 void SetUndoMenuText(const char* name);
 
 // Start-up: the menu colours into menu_bar, the bar on row 0, the View /
-// Tracks check mark; the View entries' handlers switch views and moving Now
-// refreshes the current view. Stops the program with "Not enough memory"
-// when the bar cannot be made.
+// Tracks check mark. Stops the program with "Not enough memory" when the bar
+// cannot be made.
 void InitMenuBar();
 
 // Discards type-ahead, enables the periodic jobs and runs views and

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "midi/timer.h"
 #include "midi/transport.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/keyboard.h"
@@ -39,7 +39,6 @@ constexpr int BUTTON_COUNT = 3;
 
 Window* status_win = nullptr;
 WorkFileNameQuery file_name_query = nullptr;
-void (*rewind_handler)() = nullptr;
 
 const ColorSet& Colors() { return screen_colors[COLORS_STATUS]; }
 
@@ -83,14 +82,8 @@ void FileBaseName(char* out, size_t size) {
   if (n == 0) std::snprintf(out, size, "<NoName>");
 }
 
-bool Playing() {
-  const CommandLoopHooks& h = GetCommandLoopHooks();
-  return h.playing && h.playing();
-}
-bool Recording() {
-  const CommandLoopHooks& h = GetCommandLoopHooks();
-  return h.recording && h.recording();
-}
+bool Playing() { return playing; }
+bool Recording() { return recording; }
 
 void DrawField(uint8_t bit) {
   char text[24];
@@ -187,14 +180,12 @@ int InstallStatusWindow() {
   status_win->flags = static_cast<uint8_t>((status_win->flags & ~WIN_SCROLL) | WIN_KEEP_CURSOR);
   SetColors(status_win, Colors().fg, Colors().bg);
   ClearWindow(status_win);
-  SetRefreshStatusHook(RefreshStatusFields);
   return 1;
 }
 
 Window* StatusWindow() { return status_win; }
 
 void RemoveStatusWindow() {
-  SetRefreshStatusHook(nullptr);
   DeleteButtons(buttons, BUTTON_COUNT);
   if (status_win) DeleteWindow(status_win);
   status_win = nullptr;
@@ -243,11 +234,7 @@ bool HandleStatusButton(int key) {
       }
       break;
     case 'W':
-      if (rewind_handler) {
-        rewind_handler();
-      } else {
-        Beep();
-      }
+      RewindButton();
       break;
     default:
       return false;
@@ -257,6 +244,10 @@ bool HandleStatusButton(int key) {
 }
 
 void SetWorkFileNameQuery(WorkFileNameQuery query) { file_name_query = query; }
-void SetRewindButtonHandler(void (*handler)()) { rewind_handler = handler; }
+WorkFileNameQuery InstalledWorkFileNameQuery() { return file_name_query; }
+
+void StatusPeriodicJob() {
+  if (TakeRedrawAllRequest()) RefreshStatusFields(STATUS_ALL, true);
+}
 
 }  // namespace quav

@@ -3,8 +3,8 @@
 // auto-shuttle and punch marks) and its three buttons, Play, Record and
 // Rewind, which answer the mouse and their letters.
 //
-// RefreshStatus (song/status_hook.h) reaches RefreshStatusFields once
-// InstallStatusWindow has run. Field positions are cells of the status
+// RefreshStatus (song/status_hook.h) reaches RefreshStatusFields through the
+// hook the wiring installs; nothing is drawn before the window exists. Field positions are cells of the status
 // window. Foreground only.
 #pragma once
 
@@ -14,11 +14,11 @@
 
 namespace quav {
 
-// Creates the status window with the status colours and installs the
-// refresh hook. 0 when the window cannot be made.
+// Creates the status window with the status colours. 0 when the window
+// cannot be made.
 int InstallStatusWindow();
 Window* StatusWindow();
-// Deletes the buttons and the window and removes the hook (tests).
+// Deletes the buttons and the window (tests).
 void RemoveStatusWindow();
 
 // Redraws the fields named by the STATUS_* bits in bit order, then updates
@@ -33,12 +33,15 @@ void CreateStatusButtons();
 // W in either case). True if a button took the input.
 bool HandleStatusButton(int key);
 
-// The current work file's name or path; the file field shows its base name
-// in upper case without extension, cut to 8 characters; null or "" shows
-// "<NoName>". The file commands install it.
+// The current work file's name or path, which the file commands above keep;
+// the file field shows its base name in upper case without extension, cut
+// to 8 characters; null or "" shows "<NoName>".
 using WorkFileNameQuery = const char* (*)();
 void SetWorkFileNameQuery(WorkFileNameQuery query);
-// The Rewind button's command (stop, then rewind); null: the button beeps.
-void SetRewindButtonHandler(void (*handler)());
+WorkFileNameQuery InstalledWorkFileNameQuery();
+
+// Periodic job step: every field redrawn after the conductor asked for it
+// (RequestRedrawAll, at interrupt time).
+void StatusPeriodicJob();
 
 }  // namespace quav

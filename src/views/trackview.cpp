@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/term/keycodes.h"
 #include "screen/keyboard.h"
@@ -15,6 +15,7 @@
 #include "ui/lineedit.h"
 #include "ui/message.h"
 #include "ui/scrollbar.h"
+#include "midi/playback.h"
 #include "views/cmd_loop.h"
 #include "views/track_cells.h"
 #include "views/view_window.h"
@@ -26,10 +27,7 @@ ScrollBar bar{};  // trough null while the view is closed
 void (*solo_handler)(int) = nullptr;
 void (*end_solo_handler)() = nullptr;
 
-bool Busy() {
-  const CommandLoopHooks& h = GetCommandLoopHooks();
-  return (h.playing && h.playing()) || (h.recording && h.recording());
-}
+bool Busy() { return playing || recording; }
 
 const ColorSet& Colors() { return screen_colors[COLORS_VIEW]; }
 
@@ -280,6 +278,8 @@ void SetTrackSoloHandlers(void (*solo)(int), void (*end_solo)()) {
   end_solo_handler = end_solo;
 }
 
+bool TrackSoloInstalled() { return solo_handler && end_solo_handler; }
+
 void DrawTrackRows(int first, int row, int count) {
   Window* w = ViewWindow();
   if (!w) return;
@@ -363,7 +363,7 @@ void RefreshTrackViewForNow() {
   if (Window* w = ViewWindow()) RefreshWindow(w);
 }
 
-void InstallTrackView() {
+ViewOps TrackViewOps() {
   ViewOps ops{};
   ops.open = OpenTrackView;
   ops.close = CloseTrackView;
@@ -371,7 +371,7 @@ void InstallTrackView() {
   ops.redraw = RedrawTrackView;
   ops.refresh = RefreshTrackView;
   ops.refresh_for_now = RefreshTrackViewForNow;
-  SetViewOps(VIEW_TRACKS, ops);
+  return ops;
 }
 
 }  // namespace quav

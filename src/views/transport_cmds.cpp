@@ -5,7 +5,7 @@
 #include "midi/playback.h"
 #include "midi/record.h"
 #include "midi/settings.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "midi/transport.h"
 #include "platform/progstate.h"
 #include "screen/keyboard.h"
@@ -13,6 +13,7 @@
 #include "song/status_hook.h"
 #include "time/markers.h"
 #include "time/mpu_send.h"
+#include "time/tempo.h"
 #include "ui/colors.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
@@ -27,16 +28,6 @@ namespace {
 // How long a real-time loop waits for a key on each pass, in ms: short
 // against a tick at the fastest tempo, long enough not to spin.
 constexpr int KEY_POLL_MS = 2;
-
-bool TakeKey() {
-  UpdateMarkerDisplay();  // Now moves during the count-in and while playing
-  PumpInput(KEY_POLL_MS);
-  if (!KeyReady()) return false;
-  GetKey();
-  return true;
-}
-
-void ShowLine(const char* text) { ShowMessage("%s", text); }
 
 void SetClockSource(uint8_t source) {
   realtime.clock_source = source;
@@ -98,7 +89,7 @@ void ChaseModeCommand() {
   for (;;) {
     if (playing) {
       RunPeriodicJobs();
-      if (TakeKey()) StopPlayback(false);
+      if (TransportTakeKey()) StopPlayback(false);
       continue;
     }
     show("<Standby>");
@@ -111,39 +102,16 @@ void ChaseModeCommand() {
   RedrawScreen();
 }
 
-void InstallTransportCommands() {
-  TransportUi ui;
-  ui.show_message = ShowLine;
-  ui.take_key = TakeKey;
-  ui.ask_yes_no = AskYesNo;
-  ui.show_please_wait = ShowPleaseWait;
-  ui.refresh_view = RefreshView;
-  ui.refresh_view_for_now = RefreshViewForNow;
-  SetTransportUi(ui);
-  SetPlaybackMessageHook(ShowLine);  // the search-back's note
-
-  SetMenuHandler(MENU_REALTIME, RT_RECORD, RecordCommand);
-  SetMenuHandler(MENU_REALTIME, RT_REWIND_RECORD, RewindRecordCommand);
-  SetMenuHandler(MENU_REALTIME, RT_PLAY, PlayCommand);
-  SetMenuHandler(MENU_REALTIME, RT_REWIND_PLAY, RewindPlayCommand);
-  SetMenuHandler(MENU_REALTIME, RT_CHASE, ChaseModeCommand);
-  SetMenuHandler(MENU_REALTIME, RT_AUTO_SHUTTLE, AutoShuttleCommand);
-  SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
-  SetRewindButtonHandler(RewindButton);
-
-  CommandLoopHooks hooks = GetCommandLoopHooks();
-  hooks.playing = [] { return playing.load(); };
-  hooks.recording = [] { return recording.load(); };
-  hooks.clock_source = [] { return realtime.clock_source; };
-  SetCommandLoopHooks(hooks);
-
-  SetPeriodicHook(JOB_PLAYBACK, PlaybackPeriodicJob);
-  SetPeriodicHook(JOB_RECORDING, RecordingPeriodicJob);
-
-  MpuReceivers receivers;
-  SetPlaybackReceivers(receivers);
-  receivers.record_byte = RecordByte;
-  SetMpuReceivers(receivers);
+bool TransportTakeKey() {
+  UpdateMarkerDisplay();  // Now moves during the count-in and while playing
+  PumpInput(KEY_POLL_MS);
+  if (!KeyReady()) return false;
+  GetKey();
+  return true;
 }
+
+void TempoOffset1Command() { SelectTempoOffset(0, true); }
+void TempoOffset2Command() { SelectTempoOffset(1, true); }
+void TempoOffset3Command() { SelectTempoOffset(2, true); }
 
 }  // namespace quav

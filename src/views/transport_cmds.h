@@ -1,20 +1,20 @@
-// transport_cmds: the Realtime menu's play and record commands, the Chase
-// mode window, the status-line buttons and the periodic jobs of playback
-// and recording, wired to the transport (midi/transport.h) and the recorder
-// (midi/record.h).
-//
-// InstallTransportCommands runs once at start-up, after the menu bar and
-// the status buttons exist: it gives the transport its screen and keyboard
-// (the message line, the question box, the waiting loop's keys), installs
-// the menu handlers, the Rewind button, MIDI In for the pitch fields, the
-// command loop's view of the real-time state, the periodic job steps and
-// the interface's receivers.
-// Foreground only.
+// transport_cmds: the Realtime menu's commands that need the screen (the
+// Chase mode window, the Auto-shuttle dialog, the tempo offsets) and the
+// keyboard poll the transport's real-time loops use. Play and record
+// themselves are the transport's (midi/transport.h) and the recorder's
+// (midi/record.h). Foreground only.
 #pragma once
 
 namespace quav {
 
-void InstallTransportCommands();
+// Consumes a waiting key and says whether there was one, waiting a couple of
+// milliseconds for it; redraws Now first (it moves during a count-in and
+// while playing). The transport's take_key.
+bool TransportTakeKey();
+// Realtime / Tempo offset 1-3 (keys 1, 2, 3).
+void TempoOffset1Command();
+void TempoOffset2Command();
+void TempoOffset3Command();
 
 // Realtime / Chase mode (Sh-F4): follows an external sequencer's Start,
 // Continue, Song Position and Stop until a key is pressed while standing by.

@@ -6,7 +6,7 @@
 #include "files/file_hooks.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "platform/dosfs.h"
@@ -278,7 +278,7 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheChangedMark) {
 }
 
 TEST_F(FileCommandsTest, AutoSaveWritesTheNamedSongOnly) {
-  InstallFileCommands();
+  SetAutoSaveHooks({[] { return false; }, AutoSave});
   SetAutoSaveInterval(1);
   const std::string path = disk.Path("AUTO.WRK");
   work_changed = true;

@@ -18,9 +18,11 @@ void Record(StartupContext&) {
   ran.push_back(N);
 }
 
+// Steps 1, 3 and 5 (path, options, heap) run as built; every other step is
+// replaced by a recorder, so the test never takes over the terminal.
 template <int... N>
 void InstallRecorders(std::integer_sequence<int, N...>) {
-  (SetStartupStep(N + 1, (StartupSteps()[N].run ? StartupSteps()[N].run : Record<N + 1>)), ...);
+  ((N + 1 == 1 || N + 1 == 3 || N + 1 == 5 ? 0 : SetStartupStep(N + 1, Record<N + 1>)), ...);
 }
 
 class StartupTest : public ::testing::Test {
@@ -48,10 +50,9 @@ TEST_F(StartupTest, TableHoldsEveryStepInOrder) {
 }
 
 TEST_F(StartupTest, RunsBuiltInStepsAndHooksInOrder) {
-  // Steps without a built-in function yet get recorders; the rest run as built.
   std::vector<int> hooks;
   for (int n = 1; n <= STARTUP_STEP_COUNT; ++n) {
-    if (!StartupSteps()[n - 1].run || n == 4 || n == 6) hooks.push_back(n);
+    if (n != 1 && n != 3 && n != 5) hooks.push_back(n);
   }
   InstallRecorders(std::make_integer_sequence<int, STARTUP_STEP_COUNT>());
   // Hook 4 sees the parsed options and the state set by step 3; hook 6 sees

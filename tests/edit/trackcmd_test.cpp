@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edit/trackcmd.h"
+#include "midi/playback.h"
 #include "platform/progstate.h"
 #include "song/ownstring.h"
 #include "song/stream.h"
@@ -18,16 +19,15 @@ namespace quav {
 namespace {
 
 int view_refreshes = 0;
-bool busy = false;
 
 class TrackCmdTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
     ASSERT_EQ(InitTrackTable(), 1);
-    SetTrackCommandHooks({[] { ++view_refreshes; }, [] { return busy; }});
+    SetTrackCommandHooks({[] { ++view_refreshes; }});
     view_refreshes = 0;
-    busy = false;
+    playing = false;
     work_changed = false;
     // Tracks 1-4 (0-based 0-3) have 1, 2, 3 and 4 events; track 1 is current.
     for (int t = 0; t < 4; ++t) Fill(t, t + 1);
@@ -35,7 +35,8 @@ class TrackCmdTest : public UiTest {
   }
   void TearDown() override {
     ClearTrackTable();
-    SetTrackCommandHooks({nullptr, nullptr});
+    SetTrackCommandHooks({nullptr});
+    playing = false;
     UiTest::TearDown();
   }
 
@@ -277,11 +278,11 @@ TEST_F(TrackCmdTest, SortThroughItsDialogAndRefusedWhilePlaying) {
   EXPECT_EQ(tracks[1].stream.count, 1);
   EXPECT_TRUE(work_changed);
   // The key and order persist; while busy nothing is asked.
-  busy = true;
+  playing = true;
   const int bells = term.Bells();
   SortTracks();
   EXPECT_EQ(term.Bells(), bells + 1);
-  busy = false;
+  playing = false;
   term.Type("\tD\r");  // same key, Descending
   SortTracks();
   EXPECT_EQ(tracks[255].stream.count, 3);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "files/file_hooks.h"
+#include "platform/report.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "files/wrkchunks.h"
@@ -390,14 +391,10 @@ namespace {
 
 int please_waits = 0;
 int view_refreshes = 0;
-int mpu_setups = 0;
 
 TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
-  please_waits = view_refreshes = mpu_setups = 0;
-  file_hooks.please_wait = [] { ++please_waits; };
-  MpuSetupHooks setup;
-  setup.show_please_wait = [] { ++mpu_setups; };
-  SetMpuSetupHooks(setup);
+  please_waits = view_refreshes = 0;
+  SetPleaseWaitHook([] { ++please_waits; });
   file_hooks.refresh_view = [] { ++view_refreshes; };
   uint8_t settings[SETTINGS_BYTES] = {};
   Write("s.wrk", Header() + EventsChunk(0, {1}) +
@@ -405,11 +402,12 @@ TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
                      End());
   WorkFileResult r = LoadWorkFile(Path("s.wrk").c_str());
   file_hooks = FileHooks{};
-  SetMpuSetupHooks(MpuSetupHooks{});
+  SetPleaseWaitHook(nullptr);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(mpu_setups, 1);  // the interface is set up again for the settings
   EXPECT_EQ(view_refreshes, 1);  // the song reset before reading
-  EXPECT_EQ(please_waits, 1 + 3);  // the reset, then once per chunk and the end byte
+  // The reset, once per chunk and the end byte, and the interface set-up
+  // for the settings.
+  EXPECT_EQ(please_waits, 1 + 3 + 1);
 }
 
 }  // namespace

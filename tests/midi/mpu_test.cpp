@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "midi/mpu.h"
+#include "time/tempo.h"
+#include "time/meter.h"
+#include "time/markers.h"
+#include "song/heapmem.h"
+#include "midi/settings.h"
 #include "platform/report.h"
 #include "platform/mpu401/virtual_runner.h"
 #include "time/mpu_send.h"
@@ -187,22 +192,27 @@ TEST_F(MpuDriver, SetupSendsItsCommandsInOrder) {
   SetMpuPorts(&logging);
   MpuInstall(2, 0x330);
   ASSERT_TRUE(MpuDetect());
+  // A song in 3/4 at tempo 96, relative tempo 70, thru off, channels 2-8
+  // and 16 accepted, following MIDI clock.
   static int waits = 0;
-  MpuSetupHooks hooks;
-  hooks.show_please_wait = [] { ++waits; };
-  hooks.send_tempo_at_now = [] { MpuSend(0xE0, {96}); };
-  hooks.send_meter_at_now = [] {
-    MpuSend(0xE6, {3});
-    MpuSend(0xE4, {24});
-  };
-  hooks.relative_tempo = [] { return uint8_t{70}; };
-  hooks.thru = [] { return false; };
-  hooks.acceptance_mask = [] { return uint16_t{0x80FE}; };
-  hooks.clock_source_command = [] { return uint8_t{0x82}; };
-  SetMpuSetupHooks(hooks);
+  waits = 0;
+  SetPleaseWaitHook([] { ++waits; });
+  ASSERT_EQ(HeapInit(250, 4096, 0), 1);
+  ASSERT_TRUE(CreateMeterMap(3, 2, false));
+  ASSERT_TRUE(CreateTempoMap(96, false));
+  ResetNow();
+  tempo_offsets = TempoOffsets{{32, 70, 128}, 1};
+  realtime.midi_thru = false;
+  realtime.accept_mask = 0x80FE;
+  realtime.clock_source = CLOCK_MIDI;
   logging.log.clear();
   MpuSetup();
-  SetMpuSetupHooks({});
+  SetPleaseWaitHook(nullptr);
+  realtime = RealtimeSettings{};
+  ResetTempoOffsets();
+  FreeMeterMap();
+  FreeTempoMap();
+  HeapShutdown();
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(logging.log, (Bytes{0xFF, 0xE0, 96, 0xE6, 3, 0xE4, 24, 0xE1, 70, 0x87, 0x88,
                                 0xEE, 0xFE, 0xEF, 0x80, 0x82, 0xEC, 0xFF, 0xE7, 0x04, 0x34,

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "midi/transport_fixture.h"
-#include "midi/timer.h"
+#include "platform/timer.h"
 
 namespace quav::test {
 namespace {

@@ -88,22 +88,5 @@ TEST_F(SettingsTest, NewSongResetsItsSettingsAndKeepsTheInstallationOnes) {
   EXPECT_EQ(sent, expected);
 }
 
-TEST_F(SettingsTest, InterfaceSetUpTakesTheSongsValues) {
-  const MpuSetupHooks h = SongSetupHooks();
-  realtime.bender = false;
-  realtime.midi_thru = false;
-  realtime.accept_mask = 0x0102;
-  tempo_offsets = TempoOffsets{{10, 20, 30}, 2};
-  EXPECT_FALSE(h.bender());
-  EXPECT_FALSE(h.thru());
-  EXPECT_EQ(h.acceptance_mask(), 0x0102);
-  EXPECT_EQ(h.relative_tempo(), 30);
-  for (auto [source, command] : {std::pair{CLOCK_INTERNAL, 0x80}, {CLOCK_MIDI, 0x82}, {CLOCK_FSK, 0x81}}) {
-    realtime.clock_source = source;
-    EXPECT_EQ(h.clock_source_command(), command);
-  }
-  ResetTempoOffsets();
-}
-
 }  // namespace
 }  // namespace quav

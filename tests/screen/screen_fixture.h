@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/clock.h"
 #include "platform/term/cp437.h"
 #include "platform/term/fake_terminal.h"
@@ -24,8 +24,8 @@ class TermClock : public Clock {
   uint64_t MonotonicNs() override { return t_->NowMs() * 1000000; }
   int64_t RealtimeSeconds() override { return static_cast<int64_t>(t_->NowMs() / 1000); }
   void SleepUntilNs(uint64_t deadline) override {
-    uint64_t now = MonotonicNs();
-    if (deadline > now) t_->AdvanceMs((deadline - now + 999999) / 1000000);
+    const uint64_t at = MonotonicNs();
+    if (deadline > at) t_->AdvanceMs((deadline - at + 999999) / 1000000);
   }
 
  private:

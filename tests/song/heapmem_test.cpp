@@ -418,96 +418,21 @@ TEST_F(Heap, LargeArenasAreCoveredByBlocksOfAtMostTheLargestSize) {
   EXPECT_EQ(chkheap(), 1);
 }
 
-struct MapScript {
-  bool yes = true;
-  bool enter = true;
-  const char* typed = "";
-  std::vector<std::string> asked;
-  std::string output;
-  int keys = 0;
-  int repaints = 0;
-};
-MapScript script;
+std::string map_text;
 
-class MemoryMap : public Heap {
- protected:
-  void SetUp() override {
-    Heap::SetUp();
-    script = MapScript{};
-    MemoryMapUi ui;
-    ui.ask_yes_no = [](const char* q) {
-      script.asked.push_back(q);
-      return script.yes;
-    };
-    ui.enter_text = [](const char* label, char* text, int max_chars) {
-      script.asked.push_back(std::string(label) + std::to_string(max_chars));
-      std::snprintf(text, static_cast<size_t>(max_chars) + 1, "%s", script.typed);
-      return script.enter;
-    };
-    ui.wait_key = [] { ++script.keys; };
-    ui.repaint = [] { ++script.repaints; };
-    SetMemoryMapUi(ui);
-    SetHeapOutput([](const char* text) { script.output += text; });
-  }
-  void TearDown() override {
-    SetMemoryMapUi(MemoryMapUi{});
-    SetHeapOutput(nullptr);
-    Heap::TearDown();
-  }
-};
-
-TEST_F(MemoryMap, ShowsEveryBlockInAddressOrderBehindTheRightPassword) {
-  setenv("QUAV_DIAG_PASSWORD", "Sesame7", 1);
+TEST_F(Heap, MapListsEveryBlockInAddressOrder) {
   Handle a = AllocHandle(32);
   Handle b = AllocHandle(16);
   AllocHandle(0);
   LockHandle(a);
   FreeHandle(b);
-  script.typed = "Sesame7";
-  ShowMemoryMap();
-  EXPECT_EQ(script.asked, (std::vector<std::string>{"See memory map?", "Password:7"}));
-  EXPECT_EQ(script.output, std::string(50, '\n') +
-                               "\nMemory Control Block Map\n"
-                               "Handle   0:  4096/1000h,     2 pars/    32 bytes, 1 locks\n"
-                               "             4099/1003h,     1 pars/    16 bytes\n"
-                               "Handle   2:  4101/1005h,     0 pars/     0 bytes, 0 locks\n"
-                               "             4102/1006h,  4089 pars/ 65424 bytes\n"
-                               "\nEnd. Press a key to continue....\n");
-  EXPECT_EQ(script.keys, 1);
-  EXPECT_EQ(script.repaints, 1);
-}
-
-TEST_F(MemoryMap, ShowsNothingUnlessAskedForAndOpenedWithThePassword) {
-  struct Case {
-    const char* name;
-    const char* password;  // nullptr: not configured
-    bool yes;
-    bool enter;
-    const char* typed;
-    size_t questions;
-  };
-  const Case cases[] = {
-      {"answered No", "Sesame7", false, true, "Sesame7", 1},
-      {"Escape at the password", "Sesame7", true, false, "Sesame7", 2},
-      {"wrong password", "Sesame7", true, true, "Sesame", 2},
-      {"wrong case", "Sesame7", true, true, "sesame7", 2},
-      {"no password configured", nullptr, true, true, "", 2},
-      {"empty password configured", "", true, true, "", 2},
-  };
-  for (const Case& c : cases) {
-    if (c.password)
-      setenv("QUAV_DIAG_PASSWORD", c.password, 1);
-    else
-      unsetenv("QUAV_DIAG_PASSWORD");
-    script.asked.clear();
-    script.yes = c.yes;
-    script.enter = c.enter;
-    script.typed = c.typed;
-    ShowMemoryMap();
-    EXPECT_EQ(script.asked.size(), c.questions) << c.name;
-    EXPECT_EQ(script.output, "") << c.name;
-    EXPECT_EQ(script.keys, 0) << c.name;
-  }
+  map_text.clear();
+  WriteHeapMap([](const char* line) { map_text += std::string(line) + "\n"; });
+  EXPECT_EQ(map_text,
+            "Handle   0:  4096/1000h,     2 pars/    32 bytes, 1 locks\n"
+            "             4099/1003h,     1 pars/    16 bytes\n"
+            "Handle   2:  4101/1005h,     0 pars/     0 bytes, 0 locks\n"
+            "             4102/1006h,  4089 pars/ 65424 bytes\n");
 }
 
 // Random operations against a model of what every block must hold.

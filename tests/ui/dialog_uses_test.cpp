@@ -9,6 +9,7 @@
 #include "platform/progstate.h"
 #include "time/markers.h"
 #include "time/meter.h"
+#include "ui/dialog.h"
 #include "ui/filename_dialog.h"
 #include "ui/markcmd.h"
 #include "ui/punch_dialog.h"
@@ -22,7 +23,7 @@ class DialogUseTest : public UiTest {
     UiTest::SetUp();
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
     SetTimeFormat(TIME_MBT);
-    InstallMarkerDialogs();
+    SetMarkerDialogs({PromptTime, RunPunchDialog});
     punch_enabled = false;
     punch_in_time = 0;
     punch_out_time = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/playback.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
 #include "song/track.h"
@@ -20,7 +21,6 @@ namespace quav {
 namespace {
 
 std::vector<uint8_t> refreshed;
-bool busy = false;
 
 class MarkWinTest : public UiTest {
  protected:
@@ -33,15 +33,16 @@ class MarkWinTest : public UiTest {
     ResetFromThru();
     ResetPunch();
     song_end = 0;
-    busy = false;
+    playing = false;
     refreshed.clear();
     SetRefreshStatusHook([](uint8_t bits, bool) { refreshed.push_back(bits); });
-    SetMarkerBusyQuery([] { return busy; });
+    SetMarkerDrawHook(DrawMarkerWindow);
     ASSERT_EQ(CreateMarkerWindow(), 1);
   }
   void TearDown() override {
     DeleteMarkerWindow();
-    SetMarkerBusyQuery(nullptr);
+    SetMarkerDrawHook(nullptr);
+    playing = false;
     SetMarkerDialogs(MarkerDialogs{});
     SetRefreshStatusHook(nullptr);
     FreeMeterMap();
@@ -212,7 +213,7 @@ TEST_F(MarkWinTest, MouseOnTheTimes) {
   EXPECT_EQ(thru_time, 0u);
   EXPECT_EQ(ClickAt(5, 10), 0);  // not in the window
 
-  busy = true;  // playing: the Now field ignores the mouse, From still works
+  playing = true;  // playing: the Now field ignores the mouse, From still works
   thru_time = 1920;
   EXPECT_EQ(ClickAt(NOW_COL + 1, 22), 1);
   EXPECT_EQ(now, 960u);
@@ -242,7 +243,7 @@ TEST_F(MarkWinTest, MouseOnTheSongBar) {
   UpdateMarkerDisplay();
   EXPECT_EQ(ClickAt(1, 23), 1);  // an arrow reaching the start: Beginning
   EXPECT_EQ(now, 0u);
-  busy = true;
+  playing = true;
   EXPECT_EQ(ClickAt(79, 23), 1);
   EXPECT_EQ(now, 0u);
 }

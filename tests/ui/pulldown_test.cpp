@@ -145,6 +145,7 @@ TEST_F(MenuTest, BoxGeometryDialogMarksKeyLabelsChecksAndHotColours) {
   // File: "Extract..." (10), no key labels: 16 wide, 14 rows, column 2; its
   // entries start disabled.
   SetMenuCheck(menu_bar, MENU_VIEW, VIEWMENU_TRACKS, true);
+  SetMenuHandler(MENU_VIEW, VIEWMENU_TRACKS, [] {});
   // Inspect the box while it is open: F1 calls the help hook mid-navigation.
   static MenuTest* self = nullptr;
   self = this;
@@ -159,6 +160,7 @@ TEST_F(MenuTest, BoxGeometryDialogMarksKeyLabelsChecksAndHotColours) {
     EXPECT_EQ(self->Text(2, 43 + 24, 2), "F6");
     EXPECT_EQ(t.Attr(2, 45), Attr(HOT, BG)) << "enabled entries show their hot letter";
     EXPECT_EQ(t.Attr(2, 46), Attr(FG, BG));
+    EXPECT_EQ(t.Attr(3, 45), Attr(FG, BG)) << "an enabled entry whose command is missing looks disabled";
     EXPECT_EQ(self->Text(7, 45, 11), "Comments...");
     EXPECT_EQ(t.Char(6, 44), 196) << "separator line";
     checked = true;

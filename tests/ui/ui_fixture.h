@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
 #include "ui/errbox.h"
@@ -41,7 +41,9 @@ class UiTest : public ScreenTest {
     watched = &term;
     ASSERT_EQ(CreateErrorWindow(), 1);
     ASSERT_EQ(CreateMessageWindow(), 1);
-    InstallErrorReporting();
+    SetInternalErrorHook(ShowInternalError);
+    SetErrorBoxHook(ShowError);
+    SetFatalErrorHook(ShowFatalError);
     snapshots.clear();
     SetPeriodicHook(JOB_NOW_DISPLAY, TakeSnapshot);
     EnablePeriodicJobs(true);

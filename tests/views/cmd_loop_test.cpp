@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "midi/timer.h"
 #include "platform/report.h"
+#include "platform/timer.h"
+#include "time/markers.h"
+#include "ui/markwin.h"
 #include "views_fixture.h"
 
 namespace quav {
@@ -115,8 +117,8 @@ TEST_F(CommandLoopTest, ConditionsReadSelectionInterfaceAndHooks) {
   EXPECT_FALSE(CurrentMenuConditions().single_target) << "one track that is not current";
   SetTrackSelected(3, true);
   EXPECT_FALSE(CurrentMenuConditions().single_target) << "two tracks";
-  state.playing = true;
-  state.clock = 1;
+  playing = true;
+  realtime.clock_source = 1;
   shuttle_flags = SHUTTLE_STOP;
   tempo_offsets.current = 0;
   const MenuConditions c = CurrentMenuConditions();
@@ -126,8 +128,10 @@ TEST_F(CommandLoopTest, ConditionsReadSelectionInterfaceAndHooks) {
   EXPECT_FALSE(c.internal_clock);
   EXPECT_EQ(c.shuttle_flags, SHUTTLE_STOP);
   EXPECT_EQ(c.tempo_offset_slot, 0);
-  SetCommandLoopHooks(CommandLoopHooks{});
-  EXPECT_TRUE(CurrentMenuConditions().internal_clock) << "without a clock setting the clock is internal";
+  realtime.clock_source = CLOCK_FSK;
+  EXPECT_FALSE(CurrentMenuConditions().internal_clock);
+  realtime.clock_source = CLOCK_INTERNAL;
+  EXPECT_TRUE(CurrentMenuConditions().internal_clock);
 }
 
 // Counts the handler runs of Play and Record.
@@ -146,15 +150,15 @@ TEST_F(CommandLoopTest, SpaceIsPlayUnlessOptionB) {
   mpu_present = true;
   EXPECT_TRUE(DispatchKey(' '));
   EXPECT_EQ(Commands::play, 1);
-  state.playing = true;
+  playing = true;
   EXPECT_TRUE(DispatchKey(' ')) << "Play stops playback: it stays enabled while playing";
   EXPECT_EQ(Commands::play, 2);
-  state.playing = false;
-  state.recording = true;
+  playing = false;
+  recording = true;
   int beeps = BeepCount();
   EXPECT_FALSE(DispatchKey(' ')) << "Play is disabled while recording";
   EXPECT_EQ(BeepCount(), beeps + 1);
-  state.recording = false;
+  recording = false;
   space_selects = true;
   beeps = BeepCount();
   EXPECT_FALSE(DispatchKey(' '));
@@ -214,16 +218,9 @@ TEST_F(CommandLoopTest, AltMenuLetterOpensItsMenu) {
 }
 
 TEST_F(CommandLoopTest, MouseGoesToTheBarTheTimeWindowTheButtonsOrABeep) {
-  static int time_clicks = 0;
-  static bool take_time = false;
-  time_clicks = 0;
-  take_time = false;
-  CommandLoopHooks h = GetCommandLoopHooks();
-  h.time_window_click = [] {
-    ++time_clicks;
-    return take_time;
-  };
-  SetCommandLoopHooks(h);
+  ASSERT_EQ(CreateMarkerWindow(), 1);
+  SetMarkerDrawHook(DrawMarkerWindow);
+  song_end = 480 * 8;
   auto press = [this](int col, int row) {
     term.Mouse(0, col, row, true);
     PushInputMask();
@@ -234,19 +231,22 @@ TEST_F(CommandLoopTest, MouseGoesToTheBarTheTimeWindowTheButtonsOrABeep) {
   press(5, 10);
   term.Mouse(0, 5, 10, false);
   int beeps = BeepCount();
-  EXPECT_FALSE(DispatchKey(INPUT_MOUSE));
-  EXPECT_EQ(time_clicks, 1);
+  EXPECT_FALSE(DispatchKey(INPUT_MOUSE)) << "nobody takes a click on the view window here";
   EXPECT_EQ(BeepCount(), beeps + 1);
-  take_time = true;
-  press(5, 23);
-  term.Mouse(0, 5, 23, false);
+  SetNow(480);
+  press(12, 22);  // the From field: From = Now
+  term.Mouse(0, 12, 22, false);
   EXPECT_TRUE(DispatchKey(INPUT_MOUSE));
-  EXPECT_EQ(time_clicks, 2);
+  EXPECT_EQ(from_time, 480u);
 
   press(25, 0);  // "Goto"
   term.Mouse(0, 25, 0, false);
-  EXPECT_TRUE(DispatchKey(INPUT_MOUSE));
-  EXPECT_EQ(time_clicks, 2) << "the bar takes its clicks first";
+  EXPECT_TRUE(DispatchKey(INPUT_MOUSE)) << "the bar takes its clicks first";
+  SetMarkerDrawHook(nullptr);
+  DeleteMarkerWindow();
+  song_end = 0;
+  ResetNow();
+  ResetFromThru();
 }
 
 struct FakeView {
@@ -277,6 +277,8 @@ TEST_F(CommandLoopTest, SwitchViewClosesOpensAndMovesTheCheckMark) {
   FakeView::events_open_ok = true;
   SetViewOps(VIEW_TRACKS, FakeView::Ops('T'));
   SetViewOps(VIEW_EVENTS, FakeView::Ops('E'));
+  SetMenuHandler(MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>);
+  SetViewForNowHook(RefreshViewForNow);
   EXPECT_TRUE(Checked(MENU_VIEW, VIEWMENU_TRACKS));
 
   SwitchView(VIEW_TRACKS);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "song/status_hook.h"
 #include "song/stream.h"
 #include "views/notename.h"
@@ -88,12 +88,12 @@ TEST_F(StatusTest, FileNameRunShuttleAndPunchMarks) {
   EXPECT_EQ(Field(2, 57, 1), " ") << "a long name stays inside its field";
 
   const uint8_t normal = FieldAttr(2, 45);
-  state.playing = true;
+  playing = true;
   RefreshStatus(STATUS_RUN);
   EXPECT_EQ(Field(2, 46, 1), "P");
   EXPECT_EQ(FieldAttr(2, 46), normal | 0x80) << "the run mark blinks";
-  state.playing = false;
-  state.recording = true;
+  playing = false;
+  recording = true;
   RefreshStatus(STATUS_RUN);
   EXPECT_EQ(Field(2, 46, 1), "R");
 
@@ -199,11 +199,11 @@ TEST_F(StatusTest, ButtonsAreDrawnAtTheirPlaces) {
 }
 
 TEST_F(StatusTest, ButtonLettersRunTheirCommandsOrBeep) {
-  static int plays = 0, records = 0, rewinds = 0;
-  plays = records = rewinds = 0;
+  static int plays = 0, records = 0;
+  plays = records = 0;
   SetMenuHandler(MENU_REALTIME, RT_PLAY, [] { ++plays; });
   SetMenuHandler(MENU_REALTIME, RT_RECORD, [] { ++records; });
-  SetRewindButtonHandler([] { ++rewinds; });
+  SetNow(480);
   int beeps = BeepCount();
   EXPECT_TRUE(HandleStatusButton('p'));
   EXPECT_TRUE(HandleStatusButton('r'));
@@ -213,16 +213,17 @@ TEST_F(StatusTest, ButtonLettersRunTheirCommandsOrBeep) {
   EXPECT_TRUE(HandleStatusButton('R'));
   EXPECT_EQ(plays, 1);
   EXPECT_EQ(records, 1);
-  state.recording = true;
+  recording = true;
   beeps = BeepCount();
   EXPECT_TRUE(HandleStatusButton('P'));
   EXPECT_EQ(BeepCount(), beeps + 1) << "Play while recording";
-  state.recording = false;
-  state.playing = true;
+  recording = false;
+  playing = true;
   EXPECT_TRUE(HandleStatusButton('r'));
   EXPECT_EQ(BeepCount(), beeps + 2) << "Record while playing";
+  playing = false;
   EXPECT_TRUE(HandleStatusButton('w'));
-  EXPECT_EQ(rewinds, 1);
+  EXPECT_EQ(now, 0u) << "Rewind goes back to the start";
   EXPECT_FALSE(HandleStatusButton('x'));
   EXPECT_FALSE(HandleStatusButton(KeyF(4)));
 }

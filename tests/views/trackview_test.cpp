@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "midi/timer.h"
+#include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
@@ -13,6 +13,7 @@
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "ui/message.h"
+#include "midi/playback.h"
 #include "views/cmd_loop.h"
 #include "views/track_cells.h"
 #include "views/trackview.h"
@@ -28,7 +29,6 @@ const char* const END = "\x1b[F";
 const char* const PGDN = "\x1b[6~";
 const char* const F4 = "\x1bOS";
 
-bool fake_playing = false;
 
 // The Track view in the shared view window on the fake terminal, over a
 // fresh track table.
@@ -38,22 +38,21 @@ class TrackViewTest : public ScreenTest {
     ScreenTest::SetUp();
     ASSERT_EQ(CreateErrorWindow(), 1);
     ASSERT_EQ(CreateMessageWindow(), 1);
-    InstallErrorReporting();
+    SetInternalErrorHook(ShowInternalError);
+    SetErrorBoxHook(ShowError);
+    SetFatalErrorHook(ShowFatalError);
     ASSERT_EQ(CreateViewWindows(), 1);
     InitTrackTable();
     track_view = TrackViewState{};
     current_track = 0;
     work_changed = false;
-    fake_playing = false;
-    CommandLoopHooks hooks{};
-    hooks.playing = [] { return fake_playing; };
-    SetCommandLoopHooks(hooks);
+    playing = false;
     topics_before = HelpTopicDepth();
     ASSERT_TRUE(OpenTrackView());
   }
   void TearDown() override {
     EXPECT_EQ(HelpTopicDepth(), topics_before);
-    SetCommandLoopHooks(CommandLoopHooks{});
+    playing = false;
     SetPeriodicHook(JOB_NOW_DISPLAY, nullptr);
     EnablePeriodicJobs(false);
     ClearTrackTable();
@@ -171,7 +170,7 @@ TEST_F(TrackViewTest, StepKeysAndEntryOnNumericCells) {
 }
 
 TEST_F(TrackViewTest, WhilePlayingPortAndLoweringOffsetBeep) {
-  fake_playing = true;
+  playing = true;
   for (int i = 0; i < 7; ++i) Run(RIGHT);  // Offset
   const int bells = term.Bells();
   Run("-[\r]");

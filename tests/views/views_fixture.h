@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "midi/playback.h"
+#include "midi/settings.h"
 #include "midi/transport.h"
 #include "platform/progstate.h"
 #include "screen/display.h"
 #include "screen/screen_fixture.h"
 #include "song/clipboard.h"
 #include "song/keysig.h"
+#include "song/status_hook.h"
 #include "song/track.h"
 #include "time/markers.h"
 #include "time/meter.h"
@@ -24,9 +27,6 @@
 namespace quav {
 
 struct LoopState {
-  bool playing = false;
-  bool recording = false;
-  uint8_t clock = 0;
   bool undo = false;
 };
 
@@ -47,9 +47,8 @@ class ViewsTest : public ScreenTest {
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
     ASSERT_TRUE(CreateTempoMap(100, false));
     state = LoopState{};
-    SetCommandLoopHooks(CommandLoopHooks{
-        [] { return state.playing; }, [] { return state.recording; }, [] { return state.clock; },
-        [] { return state.undo; }, nullptr, nullptr});
+    SetCommandLoopHooks(CommandLoopHooks{[] { return state.undo; }, nullptr});
+    SetRefreshStatusHook(RefreshStatusFields);
     current_view = VIEW_TRACKS;
     InitMenuBar();
     ASSERT_EQ(InstallStatusWindow(), 1);
@@ -61,7 +60,10 @@ class ViewsTest : public ScreenTest {
   void TearDown() override {
     RemoveStatusWindow();
     SetWorkFileNameQuery(nullptr);
-    SetRewindButtonHandler(nullptr);
+    SetRefreshStatusHook(nullptr);
+    playing = false;
+    recording = false;
+    realtime.clock_source = CLOCK_INTERNAL;
     SetCommandLoopHooks(CommandLoopHooks{});
     for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
     current_view = VIEW_TRACKS;

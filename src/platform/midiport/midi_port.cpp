@@ -108,6 +108,7 @@ std::unique_ptr<MidiIn> OpenMidiIn(std::string_view choice) {
 }
 
 void SetMidiNoticeHook(MidiNoticeHook hook) { notice_hook = hook; }
+MidiNoticeHook InstalledMidiNoticeHook() { return notice_hook.load(); }
 
 void MidiNotice(const char* text) {
   if (MidiNoticeHook hook = notice_hook.load()) {

@@ -55,6 +55,7 @@ std::unique_ptr<MidiIn> OpenMidiIn(std::string_view choice);
 // on the message line. The hook must not block.
 using MidiNoticeHook = void (*)(const char* text);
 void SetMidiNoticeHook(MidiNoticeHook hook);
+MidiNoticeHook InstalledMidiNoticeHook();
 void MidiNotice(const char* text);
 // printf-style, formatted on the stack (no allocation).
 void MidiNoticeF(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -13,6 +13,7 @@ using KeyCode = uint16_t;
 
 constexpr KeyCode KEY_BACKSPACE = 8;
 constexpr KeyCode KEY_TAB = 9;
+constexpr KeyCode KEY_CTRL_C = 3;
 constexpr KeyCode KEY_ENTER = 13;
 constexpr KeyCode KEY_ESCAPE = 27;
 constexpr KeyCode KEY_SHIFT_TAB = 0x10F;
@@ -45,6 +46,8 @@ constexpr KeyCode KeyF(int n) { return static_cast<KeyCode>(KEY_F1 + n - 1); }
 constexpr KeyCode KeyShiftF(int n) { return static_cast<KeyCode>(KEY_SHIFT_F1 + n - 1); }
 constexpr KeyCode KeyCtrlF(int n) { return static_cast<KeyCode>(KEY_CTRL_F1 + n - 1); }
 constexpr KeyCode KeyAltF(int n) { return static_cast<KeyCode>(KEY_ALT_F1 + n - 1); }
+// Ctrl plus a letter: its control character (Ctrl-W is 0x17).
+constexpr KeyCode KeyCtrl(char letter) { return static_cast<KeyCode>(letter & 0x1F); }
 
 // The Alt form of a letter, digit or punctuation key; 0 when the PC keyboard
 // has none (the character is then taken without Alt).

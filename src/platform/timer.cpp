@@ -1,9 +1,9 @@
-#include "midi/timer.h"
+#include "platform/timer.h"
 
 #include <atomic>
 
 #include "platform/term/termdev.h"
-#include "song/status_hook.h"
+#include "platform/progstate.h"
 
 namespace quav {
 
@@ -47,7 +47,12 @@ void SetPeriodicHook(PeriodicStep step, PeriodicHook hook) {
   if (step >= 0 && step < JOB_STEP_COUNT) g_steps[step] = hook;
 }
 
+PeriodicHook InstalledPeriodicHook(PeriodicStep step) {
+  return step >= 0 && step < JOB_STEP_COUNT ? g_steps[step] : nullptr;
+}
+
 void SetAutoSaveHooks(const AutoSaveHooks& hooks) { g_autosave = hooks; }
+AutoSaveHooks InstalledAutoSaveHooks() { return g_autosave; }
 
 void SetAutoSaveInterval(unsigned minutes) {
   g_autosave_minutes = minutes;
@@ -57,20 +62,20 @@ void SetAutoSaveInterval(unsigned minutes) {
 void EnablePeriodicJobs(bool on) { g_enabled = on; }
 bool PeriodicJobsEnabled() { return g_enabled; }
 void RequestRedrawAll() { g_redraw_all.store(true, std::memory_order_relaxed); }
+bool TakeRedrawAllRequest() { return g_redraw_all.exchange(false, std::memory_order_relaxed); }
 
 void RunPeriodicJobs() {
   if (!g_enabled) return;
-  for (PeriodicStep step : {JOB_PLAYBACK, JOB_RECORDING, JOB_SYSX_QUEUE}) {
+  for (PeriodicStep step : {JOB_PLAYBACK, JOB_RECORDING, JOB_SYSX_QUEUE, JOB_STATUS, JOB_NOTICES}) {
     if (g_steps[step]) g_steps[step]();
   }
-  if (g_redraw_all.exchange(false, std::memory_order_relaxed)) RefreshStatus(STATUS_ALL);
   bool recording = g_autosave.recording && g_autosave.recording();
   if (g_autosave_minutes != 0 && !recording) {
     int64_t now = TimeOfDaySeconds();
     if (!g_autosave_armed) {
       g_autosave_ref = now;
       g_autosave_armed = true;
-    } else if (g_autosave.work_changed && g_autosave.work_changed() &&
+    } else if (work_changed &&
                now - g_autosave_ref >= static_cast<int64_t>(g_autosave_minutes) * 60) {
       if (g_autosave.save) g_autosave.save();
       g_autosave_ref = now;

@@ -1,11 +1,11 @@
-#include "midi/timer.h"
+#include "platform/timer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/progstate.h"
 #include "platform/term/fake_terminal.h"
-#include "song/status_hook.h"
 
 namespace quav {
 namespace {
@@ -27,7 +27,7 @@ class TimerTest : public ::testing::Test {
     for (int s = 0; s < JOB_STEP_COUNT; ++s) SetPeriodicHook(static_cast<PeriodicStep>(s), nullptr);
     SetAutoSaveInterval(0);
     SetAutoSaveHooks({});
-    SetRefreshStatusHook(nullptr);
+    work_changed = false;
   }
   FakeTerminal term;
   FakeClock clock;
@@ -47,27 +47,27 @@ TEST_F(TimerTest, PeriodicJobsRunInOrderOnlyWhenEnabled) {
   SetPeriodicHook(JOB_PLAYBACK, [] { g_log += "play "; });
   SetPeriodicHook(JOB_RECORDING, [] { g_log += "rec "; });
   SetPeriodicHook(JOB_SYSX_QUEUE, [] { g_log += "sysx "; });
+  SetPeriodicHook(JOB_STATUS, [] { g_log += TakeRedrawAllRequest() ? "status " : "- "; });
+  SetPeriodicHook(JOB_NOTICES, [] { g_log += "notices "; });
   SetPeriodicHook(JOB_NOW_DISPLAY, [] { g_log += "now"; });
-  SetRefreshStatusHook([](uint8_t bits, bool) { g_log += bits == STATUS_ALL ? "status " : "some "; });
   RunPeriodicJobs();
   EXPECT_EQ(g_log, "") << "nothing before the command loop enables it";
   EnablePeriodicJobs(true);
   RequestRedrawAll();
   RunPeriodicJobs();
-  EXPECT_EQ(g_log, "play rec sysx status now");
+  EXPECT_EQ(g_log, "play rec sysx status notices now");
   g_log.clear();
   RunPeriodicJobs();
-  EXPECT_EQ(g_log, "play rec sysx now") << "the redraw request is cleared";
+  EXPECT_EQ(g_log, "play rec sysx - notices now") << "the redraw request is cleared";
 }
 
-bool g_changed = false;
 bool g_recording = false;
 int g_saves = 0;
 
 TEST_F(TimerTest, AutoSaveAfterTheIntervalWithChanges) {
-  g_changed = g_recording = false;
+  g_recording = false;
   g_saves = 0;
-  SetAutoSaveHooks({[] { return g_recording; }, [] { return g_changed; }, [] { ++g_saves; }});
+  SetAutoSaveHooks({[] { return g_recording; }, [] { ++g_saves; }});
   SetAutoSaveInterval(5);
   EnablePeriodicJobs(true);
   const uint64_t minute = 60'000'000'000ull;
@@ -76,7 +76,7 @@ TEST_F(TimerTest, AutoSaveAfterTheIntervalWithChanges) {
   clock.AdvanceNs(6 * minute);  // across midnight of the day it started
   RunPeriodicJobs();
   EXPECT_EQ(g_saves, 0) << "no changes, no save";
-  g_changed = true;
+  work_changed = true;
   g_recording = true;
   RunPeriodicJobs();
   EXPECT_EQ(g_saves, 0) << "never while recording";

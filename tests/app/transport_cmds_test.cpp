@@ -1,4 +1,4 @@
-// The play and record commands as the user reaches them: the Realtime
+// The play and record commands as the program wires them and the user reaches them: the Realtime
 // menu's keys, Space, the status buttons and Chase mode, on the software
 // MPU-401 in virtual time.
 #include <gtest/gtest.h>
@@ -8,8 +8,9 @@
 #include "midi/record.h"
 #include "midi/settings.h"
 #include "platform/mpu401/virtual_runner.h"
+#include "app/wiring.h"
 #include "views/transport_cmds.h"
-#include "views_fixture.h"
+#include "views/views_fixture.h"
 
 namespace quav {
 namespace {
@@ -23,7 +24,7 @@ class TransportCommands : public ViewsTest {
     MpuInstall(2, 0x330);
     ASSERT_TRUE(MpuDetect());
     MpuSendFixedSetup();
-    InstallTransportCommands();
+    WireProgram();  // the commands as the program has them
     Track& t = tracks[0];
     ASSERT_EQ(InsertEvent(t.stream, 0, MakeEvent(0, 0x90, 60, 100, 30)), 1);
     ASSERT_EQ(InsertEvent(t.stream, 1, MakeEvent(600, 0x90, 62, 100, 30)), 1);
@@ -33,8 +34,7 @@ class TransportCommands : public ViewsTest {
   void TearDown() override {
     if (playing) StopPlayback(false);
     if (recording) StopRecording(false);
-    SetTransportUi({});
-    for (PeriodicStep s : {JOB_PLAYBACK, JOB_RECORDING}) SetPeriodicHook(s, nullptr);
+    UnwireProgram();
     MpuRemove();
     SetMpuReceivers({});
     SetMpuPorts(nullptr);

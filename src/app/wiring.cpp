@@ -1,0 +1,183 @@
+#include "app/wiring.h"
+
+#include "app/file_cmds.h"
+#include "app/song_setup.h"
+#include "edit/trackcmd.h"
+#include "files/file_hooks.h"
+#include "midi/liverec.h"
+#include "midi/mpu.h"
+#include "midi/playback.h"
+#include "midi/record.h"
+#include "midi/transport.h"
+#include "platform/midiport/midi_port.h"
+#include "platform/report.h"
+#include "platform/timer.h"
+#include "screen/keyboard.h"
+#include "screen/window.h"
+#include "song/status_hook.h"
+#include "song/track.h"
+#include "time/markers.h"
+#include "ui/dialog.h"
+#include "ui/dialog_items.h"
+#include "ui/errbox.h"
+#include "ui/markcmd.h"
+#include "ui/markwin.h"
+#include "ui/message.h"
+#include "ui/pulldown.h"
+#include "ui/punch_dialog.h"
+#include "views/cmd_loop.h"
+#include "views/notename.h"
+#include "views/status.h"
+#include "views/trackview.h"
+#include "views/transport_cmds.h"
+
+namespace quav {
+namespace {
+
+struct MenuEntry {
+  int menu;
+  int item;
+  MenuHandler handler;
+};
+
+// Every command of the menu bar, in bar order.
+constexpr MenuEntry MENU_COMMANDS[] = {
+    {MENU_FILE, FILE_NEW, NewCommand},
+    {MENU_FILE, FILE_LOAD, LoadMenuCommand},
+    {MENU_FILE, FILE_SAVE, SaveMenuCommand},
+    {MENU_FILE, FILE_SAVE_AS, SaveAsMenuCommand},
+    {MENU_FILE, FILE_MERGE, MergeCommand},
+    {MENU_FILE, FILE_EXTRACT, ExtractCommand},
+    {MENU_FILE, FILE_DRIVE, DriveCommand},
+    {MENU_FILE, FILE_RENAME, RenameCommand},
+    {MENU_FILE, FILE_ERASE, EraseCommand},
+    {MENU_FILE, FILE_QUIT, QuitCommand},
+
+    {MENU_REALTIME, RT_RECORD, RecordCommand},
+    {MENU_REALTIME, RT_REWIND_RECORD, RewindRecordCommand},
+    {MENU_REALTIME, RT_PUNCH, PunchInSettings},
+    {MENU_REALTIME, RT_PLAY, PlayCommand},
+    {MENU_REALTIME, RT_REWIND_PLAY, RewindPlayCommand},
+    {MENU_REALTIME, RT_AUTO_SHUTTLE, AutoShuttleCommand},
+    {MENU_REALTIME, RT_CHASE, ChaseModeCommand},
+    {MENU_REALTIME, RT_TEMPO_OFFSET_1, TempoOffset1Command},
+    {MENU_REALTIME, RT_TEMPO_OFFSET_2, TempoOffset2Command},
+    {MENU_REALTIME, RT_TEMPO_OFFSET_3, TempoOffset3Command},
+
+    {MENU_MARK, MARK_FROM_VALUE, MarkFromValue},
+    {MENU_MARK, MARK_THRU_VALUE, MarkThruValue},
+    {MENU_MARK, MARK_FROM_NOW, MarkFromNow},
+    {MENU_MARK, MARK_THRU_NOW, MarkThruNow},
+    {MENU_MARK, MARK_FROM_START, MarkFromStart},
+    {MENU_MARK, MARK_THRU_END, MarkThruEnd},
+
+    {MENU_GOTO, GOTO_TIME, GotoTimeCommand},
+    {MENU_GOTO, GOTO_FROM, GotoFrom},
+    {MENU_GOTO, GOTO_THRU, GotoThru},
+    {MENU_GOTO, GOTO_BEGINNING, GotoBeginning},
+    {MENU_GOTO, GOTO_END, GotoEnd},
+    {MENU_GOTO, GOTO_PREVIOUS_MEASURE, GotoPreviousMeasure},
+    {MENU_GOTO, GOTO_NEXT_MEASURE, GotoNextMeasure},
+
+    {MENU_TRACK, TRK_NAME, SetTrackNames},
+    {MENU_TRACK, TRK_NAME2, SetTrackNames2},
+    {MENU_TRACK, TRK_ACTIVE, ToggleTrackMute},
+    {MENU_TRACK, TRK_ARCHIVE, ToggleTrackArchive},
+    {MENU_TRACK, TRK_LOOP, ToggleTrackLoop},
+    {MENU_TRACK, TRK_PITCH_TRANSPOSE, SetTrackKeyPlus},
+    {MENU_TRACK, TRK_VELOCITY_TRANSPOSE, SetTrackVelPlus},
+    {MENU_TRACK, TRK_PORT, SetTrackPort},
+    {MENU_TRACK, TRK_FORCE_CHANNEL, SetTrackChannel},
+    {MENU_TRACK, TRK_CLONE, CloneTrack},
+    {MENU_TRACK, TRK_KILL, KillTracks},
+    {MENU_TRACK, TRK_WIPE, WipeTracks},
+    {MENU_TRACK, TRK_SORT, SortTracks},
+
+    {MENU_VIEW, VIEWMENU_TRACKS, SwitchToView<VIEW_TRACKS>},
+    {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
+    {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
+    {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+};
+
+bool Recording() { return recording; }
+void UpdateScreen() { RedrawScreen(); }
+
+}  // namespace
+
+void WireProgram() {
+  // Reports from every layer reach the error box and the message line.
+  SetInternalErrorHook(ShowInternalError);
+  SetErrorBoxHook(ShowError);
+  SetFatalErrorHook(ShowFatalError);
+  SetPleaseWaitHook(ShowPleaseWait);
+  SetMidiNoticeHook(PostNotice);  // from the endpoints' threads
+
+  // The song and the markers ask the screen to follow.
+  SetRefreshStatusHook(RefreshStatusFields);
+  SetSongValuesResetHook(ResetOwnedSongValues);
+  SetMarkerDrawHook(DrawMarkerWindow);
+  SetViewForNowHook(RefreshViewForNow);
+  file_hooks.refresh_view = RefreshView;
+  file_hooks.update_screen = UpdateScreen;
+
+  // The real-time engine: what the interface's input feeds, the screen and
+  // keyboard of the transport's loops, and the periodic job's steps.
+  MpuReceivers receivers;
+  SetPlaybackReceivers(receivers);
+  receivers.record_byte = RecordByte;
+  SetMpuReceivers(receivers);
+  TransportUi transport;
+  transport.show_message = ShowMessageText;
+  transport.take_key = TransportTakeKey;
+  transport.ask_yes_no = AskYesNo;
+  transport.refresh_view = RefreshView;
+  transport.refresh_view_for_now = RefreshViewForNow;
+  SetTransportUi(transport);
+  SetPlaybackMessageHook(ShowMessageText);  // the controller search-back's note
+  SetPeriodicHook(JOB_PLAYBACK, PlaybackPeriodicJob);
+  SetPeriodicHook(JOB_RECORDING, RecordingPeriodicJob);
+  SetPeriodicHook(JOB_STATUS, StatusPeriodicJob);
+  SetPeriodicHook(JOB_NOTICES, ShowPostedNotices);
+  SetPeriodicHook(JOB_NOW_DISPLAY, UpdateMarkerDisplay);
+  SetAutoSaveHooks({Recording, AutoSave});
+
+  // The toolkit's fields and dialogs.
+  SetPitchNaming({NoteName, ParseNoteName});
+  SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
+  SetMarkerDialogs({PromptTime, RunPunchDialog});
+  SetWorkFileNameQuery([] { return work_file_name.c_str(); });
+
+  // Views and commands.
+  SetViewOps(VIEW_TRACKS, TrackViewOps());
+  SetTrackCommandHooks({RefreshView});
+  SetTrackSoloHandlers(SoloTrack, EndSolo);
+  for (const MenuEntry& e : MENU_COMMANDS) SetMenuHandler(e.menu, e.item, e.handler);
+}
+
+void UnwireProgram() {
+  SetInternalErrorHook(nullptr);
+  SetErrorBoxHook(nullptr);
+  SetFatalErrorHook(nullptr);
+  SetPleaseWaitHook(nullptr);
+  SetMidiNoticeHook(nullptr);
+  SetRefreshStatusHook(nullptr);
+  SetSongValuesResetHook(nullptr);
+  SetMarkerDrawHook(nullptr);
+  SetViewForNowHook(nullptr);
+  file_hooks = FileHooks{};
+  SetMpuReceivers(MpuReceivers{});
+  SetTransportUi(TransportUi{});
+  SetPlaybackMessageHook(nullptr);
+  for (int s = 0; s < JOB_STEP_COUNT; ++s) SetPeriodicHook(static_cast<PeriodicStep>(s), nullptr);
+  SetAutoSaveHooks({});
+  SetPitchNaming({});
+  SetPitchInput({});
+  SetMarkerDialogs({});
+  SetWorkFileNameQuery(nullptr);
+  for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
+  SetTrackCommandHooks({});
+  SetTrackSoloHandlers(nullptr, nullptr);
+  ResetMenuBar();
+}
+
+}  // namespace quav
