@@ -88,8 +88,11 @@ TEST_F(MidiPorts, AutoOutSaysWhatItChoseAndNoneIsQuiet) {
     notices.clear();
     EXPECT_NE(OpenMidiOut(choice), nullptr);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].rfind("MIDI Out: none (no synth connected, no JACK server; built-in "
-                               "synthesizer: ", 0), 0u) << notices[0];
+#ifdef QUAV_HAVE_FLUIDSYNTH
+    EXPECT_EQ(notices[0], "MIDI Out: none; built-in synth: no audio device (tried jack)");
+#else
+    EXPECT_EQ(notices[0], "MIDI Out: none; built-in synth: built without FluidSynth");
+#endif
   }
 }
 

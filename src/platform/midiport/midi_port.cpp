@@ -81,8 +81,8 @@ std::unique_ptr<MidiOut> OpenAutoOut() {
     MidiNoticeF("MIDI Out: built-in synthesizer (%s)", what.c_str());
     return p;
   }
-  MidiNoticeF("MIDI Out: none (no synth connected, no JACK server; built-in synthesizer: %s)",
-              error.c_str());
+  // Short enough for the message line with the longest reason.
+  MidiNoticeF("MIDI Out: none; built-in synth: %s", error.c_str());
   return midiport::none::OpenOut();
 }
 

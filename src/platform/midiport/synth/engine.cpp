@@ -61,7 +61,7 @@ std::string LastEngineError() {
 std::string ResolveSoundFont(std::string_view name, std::string* error) {
   if (name.empty()) {
     std::string path = DefaultSoundFont();
-    if (path.empty()) *error = "no General MIDI SoundFont installed (Debian: timgm6mb-soundfont)";
+    if (path.empty()) *error = "no GM SoundFont (Debian: timgm6mb-soundfont)";
     return path;
   }
   std::string path(name);
