@@ -32,7 +32,7 @@ test-normal: build-test/Makefile
 
 test-asan: build-asan/Makefile
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
 # A short run of every fuzz target over its seed corpus (a smoke test; long
 # runs are `make fuzz` and then the targets by hand).

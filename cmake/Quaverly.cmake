@@ -50,4 +50,8 @@ function(quav_test name)
     QUAV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     QUAV_BIN_DIR="${QUAV_RUNTIME_DIR}")
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # The whole program once more in one process, in random order: no test may
+  # lean on what another left behind.
+  add_test(NAME ${exe}.shuffled COMMAND ${exe} --gtest_shuffle)
+  set_tests_properties(${exe}.shuffled PROPERTIES TIMEOUT 600)
 endfunction()

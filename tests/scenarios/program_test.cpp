@@ -1,0 +1,137 @@
+// The whole program, as a musician meets it: start-up, keys, the screen and
+// the bytes the interface gets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/song_session.h"
+#include "files/workfile.h"
+#include "midi/settings.h"
+#include "platform/midiport/midi_port.h"
+#include "platform/timer.h"
+#include "scenarios/scenario.h"
+#include "song/stream.h"
+#include "song/track.h"
+#include "time/markers.h"
+#include "time/tempo.h"
+
+namespace quav::scenario {
+namespace {
+
+// True if `part` occurs in `all` in this order without gaps.
+bool Contains(const std::vector<uint8_t>& all, const std::vector<uint8_t>& part) {
+  return std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
+}
+
+// A type-0 Standard MIDI File: 120 bpm (the default), eight quarter notes.
+void WriteEightQuarters(const std::string& path) {
+  std::string track;
+  for (int i = 0; i < 8; ++i) {
+    track += std::string("\x00\x90\x3C\x64", 4);
+    track += std::string("\x83\x60\x80\x3C\x40", 5);  // 480 ticks later
+  }
+  track += std::string("\x00\xFF\x2F\x00", 4);
+  std::string file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);  // 480 per quarter
+  const uint32_t n = static_cast<uint32_t>(track.size());
+  file += "MTrk";
+  file += static_cast<char>(n >> 24);
+  file += static_cast<char>(n >> 16);
+  file += static_cast<char>(n >> 8);
+  file += static_cast<char>(n);
+  file += track;
+  std::ofstream(path, std::ios::binary) << file;
+}
+
+TEST(Program, FreshStartConfiguresTheInterfaceAndPlaysInTime) {
+  Script s;
+  s.args = {"EIGHT.MID"};
+  s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
+  // The sign-on key, then Play; eight quarters at 120 bpm take 4 seconds.
+  s.keys = {{" "}, {F(4), 500}, {" ", 6000}};
+  s.check = [](Live& run) {
+    const std::vector<uint8_t> fixed = {0xEC, 0xFF, 0xE7, 0x04, 0x34, 0x8C, 0x96, 0x38,
+                                        0x39, 0x8F, 0x98, 0x9A, 0x9C, 0x9E, 0x30};
+    EXPECT_TRUE(Contains(run.host_bytes, fixed)) << "the start-up configuration";
+    std::vector<uint8_t> notes;
+    for (uint8_t b : run.MidiOut()) {
+      if (b == 0x3C) notes.push_back(b);
+    }
+    EXPECT_EQ(notes.size(), 16u) << "eight notes on and off";
+    EXPECT_GE(now, 8u * 120 - 5) << "Now reached the end of the song in the time it takes";
+  };
+  Play(s);
+}
+
+// A song with thru off, channels 1-4 and 9 accepted, tempo 90 and the
+// bender off, written as a work file before the program starts.
+void WriteSongWithSettings(const std::string& path) {
+  ASSERT_TRUE(OpenSongSession(1u << 20));
+  ASSERT_TRUE(SetTempoAt(0, 90, false));
+  realtime.midi_thru = false;
+  realtime.accept_mask = 0x010F;
+  realtime.bender = false;
+  ASSERT_EQ(InsertEvent(tracks[0].stream, 0, MakeEvent(0, 0x90, 60, 100, 120)), 1);
+  ASSERT_TRUE(SaveWorkFile(path.c_str()).ok());
+  CloseSongSession();
+  realtime = RealtimeSettings{};
+}
+
+TEST(Program, ALoadedSongsSettingsReachTheInterface) {
+  Script s;
+  s.args = {"SET.WRK"};
+  s.prepare = [](const std::string& dir) { WriteSongWithSettings(dir + "/SET.WRK"); };
+  s.keys = {{" "}};
+  s.check = [](Live& run) {
+    EXPECT_TRUE(Contains(run.host_bytes, {0xE0, 90})) << "tempo";
+    EXPECT_TRUE(Contains(run.host_bytes, {0x86, 0x88, 0xEE, 0x0F, 0xEF, 0x01}))
+        << "bender off, thru off, the channel masks";
+  };
+  Play(s);
+}
+
+TEST(Program, AnEndpointNoticeReachesTheMessageLine) {
+  Script s;
+  s.keys = {{" "}};
+  s.check = [](Live& run) {
+    std::thread t([] { MidiNotice("MIDI Out: the endpoint went away"); });
+    t.join();
+    RunPeriodicJobs();
+    EXPECT_EQ(run.term.Row(24).substr(0, 32), "MIDI Out: the endpoint went away");
+  };
+  Play(s);
+}
+
+TEST(Program, TheMemoryMapOpensWithThePassword) {
+  Script s;
+  s.prepare = [](const std::string&) { setenv("QUAV_DIAG_PASSWORD", "Sesame7", 1); };
+  s.keys = {{" "}, {Alt('d'), 500}, {"y", 100}, {"Sesame7", 100}, {ENTER, 100}};
+  s.check = [](Live& run) {
+    EXPECT_EQ(run.term.Row(0).substr(0, 24), "Memory Control Block Map");
+    EXPECT_EQ(run.term.Row(1).substr(0, 7), "Handle ");
+  };
+  Play(s);
+}
+
+TEST(Program, MarkKeysAndTheTimeWindowSetFromAndThru) {
+  Script s;
+  // Next measure (Ctrl-PgDn), From = Now (F9); next measure again, then a
+  // click on the Thru field sets Thru = Now.
+  s.keys = {{" "},
+            {"\x1b[6;5~", 500},
+            {F(9), 100},
+            {"\x1b[6;5~", 100},
+            {"\x1b[<0;58;23M\x1b[<0;58;23m", 100}};
+  s.check = [](Live& run) {
+    EXPECT_EQ(from_time, 480u);
+    EXPECT_EQ(thru_time, 960u);
+    EXPECT_EQ(run.Rows(22, 22).substr(0, 80).find("2:01:000") != std::string::npos, true) << run.Rows(22, 22);
+  };
+  Play(s);
+}
+
+}  // namespace
+}  // namespace quav::scenario
