@@ -8,6 +8,7 @@
 #include "platform/report.h"
 #include "files/songreset.h"
 #include "files/wrkchunks.h"
+#include "midi/settings.h"
 #include "platform/progstate.h"
 #include "song/clipboard.h"
 #include "song/sysx_slots.h"
@@ -18,20 +19,28 @@ namespace quav {
 
 namespace {
 
+// The interface is set up for loaded settings once the whole file is in:
+// the tempo and meter maps come after the settings in the file.
 void ReadSongChunks(DosFile* f) {
+  bool settings = false;
   for (;;) {
     PleaseWait();
     switch (ReadU8(f)) {
       case CHUNK_TRACK: ReadTrackChunk(f); break;
       case CHUNK_EVENTS: ReadEventsChunk(f, false); break;
-      case CHUNK_SETTINGS: ReadSettingsChunk(f); break;
+      case CHUNK_SETTINGS:
+        ReadSettingsChunk(f);
+        settings = true;
+        break;
       case CHUNK_TEMPO: ReadTempoChunk(f); break;
       case CHUNK_METER: ReadMeterChunk(f); break;
       case CHUNK_SYSX: ReadSysxChunk(f); break;
       case CHUNK_REGION: ReadRegionChunk(f); break;
       case CHUNK_COMMENTS: ReadCommentsChunk(f); break;
       case CHUNK_TRACK_OFFSET: ReadTrackOffsetChunk(f); break;
-      case CHUNK_END: return;
+      case CHUNK_END:
+        if (settings) MpuSetup();
+        return;
       default: SkipChunk(f); break;
     }
   }

@@ -35,7 +35,8 @@ void WriteTrackOffsetChunk(DosFile* f, int track);
 // offset bytes are taken only when one of them is not 0.
 void EncodeSettings(uint8_t out[SETTINGS_BYTES]);
 void DecodeSettings(const uint8_t in[SETTINGS_BYTES]);
-// Reading also sets the interface up again (MpuSetup) for the new settings.
+// The reader of whole songs sets the interface up for them (MpuSetup) once
+// the file is read.
 void ReadSettingsChunk(DosFile* f);
 void WriteSettingsChunk(DosFile* f);
 

@@ -131,7 +131,6 @@ void ReadSettingsChunk(DosFile* f) {
   uint8_t payload[SETTINGS_BYTES];
   ReadBytes(f, payload, sizeof payload);
   DecodeSettings(payload);
-  MpuSetup();
 }
 
 void WriteSettingsChunk(DosFile* f) {

@@ -10,6 +10,8 @@
 
 #include "files/song_session.h"
 #include "files/workfile.h"
+#include "midi/mpu.h"
+#include "midi/playback.h"
 #include "midi/settings.h"
 #include "platform/midiport/midi_port.h"
 #include "platform/timer.h"
@@ -51,7 +53,7 @@ TEST(Program, FreshStartConfiguresTheInterfaceAndPlaysInTime) {
   s.args = {"EIGHT.MID"};
   s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
   // The sign-on key, then Play; eight quarters at 120 bpm take 4 seconds.
-  s.keys = {{" "}, {F(4), 500}, {" ", 6000}};
+  s.keys = {{F(4)}, {"\x07", 6000}};  // Ctrl-G only beeps: time passes
   s.check = [](Live& run) {
     const std::vector<uint8_t> fixed = {0xEC, 0xFF, 0xE7, 0x04, 0x34, 0x8C, 0x96, 0x38,
                                         0x39, 0x8F, 0x98, 0x9A, 0x9C, 0x9E, 0x30};
@@ -66,14 +68,13 @@ TEST(Program, FreshStartConfiguresTheInterfaceAndPlaysInTime) {
   Play(s);
 }
 
-// A song with thru off, channels 1-4 and 9 accepted, tempo 90 and the
-// bender off, written as a work file before the program starts.
+// A song with thru off, channels 1-4 and 9 accepted and tempo 90, written as
+// a work file before the program starts.
 void WriteSongWithSettings(const std::string& path) {
   ASSERT_TRUE(OpenSongSession(1u << 20));
   ASSERT_TRUE(SetTempoAt(0, 90, false));
   realtime.midi_thru = false;
   realtime.accept_mask = 0x010F;
-  realtime.bender = false;
   ASSERT_EQ(InsertEvent(tracks[0].stream, 0, MakeEvent(0, 0x90, 60, 100, 120)), 1);
   ASSERT_TRUE(SaveWorkFile(path.c_str()).ok());
   CloseSongSession();
@@ -84,18 +85,18 @@ TEST(Program, ALoadedSongsSettingsReachTheInterface) {
   Script s;
   s.args = {"SET.WRK"};
   s.prepare = [](const std::string& dir) { WriteSongWithSettings(dir + "/SET.WRK"); };
-  s.keys = {{" "}};
   s.check = [](Live& run) {
-    EXPECT_TRUE(Contains(run.host_bytes, {0xE0, 90})) << "tempo";
-    EXPECT_TRUE(Contains(run.host_bytes, {0x86, 0x88, 0xEE, 0x0F, 0xEF, 0x01}))
-        << "bender off, thru off, the channel masks";
+    // After the reset for the loaded song: its tempo, the meter, relative
+    // tempo 1.00, bender on (an installation setting, not the song's), thru
+    // off, the channel masks, the internal clock.
+    EXPECT_TRUE(Contains(run.host_bytes,
+                         {0xFF, 0xE0, 90, 0xE6, 4, 0xE4, 24, 0xE1, 64, 0x87, 0x88, 0xEE, 0x0F, 0xEF, 0x01, 0x80}));
   };
   Play(s);
 }
 
 TEST(Program, AnEndpointNoticeReachesTheMessageLine) {
   Script s;
-  s.keys = {{" "}};
   s.check = [](Live& run) {
     std::thread t([] { MidiNotice("MIDI Out: the endpoint went away"); });
     t.join();
@@ -107,11 +108,15 @@ TEST(Program, AnEndpointNoticeReachesTheMessageLine) {
 
 TEST(Program, TheMemoryMapOpensWithThePassword) {
   Script s;
-  s.prepare = [](const std::string&) { setenv("QUAV_DIAG_PASSWORD", "Sesame7", 1); };
-  s.keys = {{" "}, {Alt('d'), 500}, {"y", 100}, {"Sesame7", 100}, {ENTER, 100}};
+  s.prepare = [](const std::string&) {
+    setenv("QUAV_DIAG_PASSWORD", "Sesame7", 1);
+    setenv("QUAV_HEAP_KB", "256", 1);  // a map that fits on the screen
+  };
+  s.keys = {{Alt('d')}, {"y", 100}, {"Sesame7", 100}, {ENTER, 100}};
   s.check = [](Live& run) {
     EXPECT_EQ(run.term.Row(0).substr(0, 24), "Memory Control Block Map");
-    EXPECT_EQ(run.term.Row(1).substr(0, 7), "Handle ");
+    EXPECT_EQ(run.term.Row(1).substr(0, 11), "Handle   0:");
+    EXPECT_NE(run.Rows(2, 24).find("End. Press a key to continue...."), std::string::npos);
   };
   Play(s);
 }
@@ -120,15 +125,19 @@ TEST(Program, MarkKeysAndTheTimeWindowSetFromAndThru) {
   Script s;
   // Next measure (Ctrl-PgDn), From = Now (F9); next measure again, then a
   // click on the Thru field sets Thru = Now.
-  s.keys = {{" "},
-            {"\x1b[6;5~", 500},
+  s.args = {"EIGHT.MID"};
+  s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
+  s.keys = {{"\x1b[6;5~"},
             {F(9), 100},
             {"\x1b[6;5~", 100},
-            {"\x1b[<0;58;23M\x1b[<0;58;23m", 100}};
+            {"\x1b[<0;58;23M", 100},
+            {"\x1b[<0;58;23m", 50}};
   s.check = [](Live& run) {
-    EXPECT_EQ(from_time, 480u);
-    EXPECT_EQ(thru_time, 960u);
-    EXPECT_EQ(run.Rows(22, 22).substr(0, 80).find("2:01:000") != std::string::npos, true) << run.Rows(22, 22);
+    // Next measure lands on a measure's last tick.
+    EXPECT_EQ(from_time, 479u);
+    EXPECT_EQ(now, 959u);
+    EXPECT_EQ(thru_time, 959u);
+    EXPECT_EQ(run.term.Row(22).substr(14, 8), "1:04:119") << "the From field";
   };
   Play(s);
 }

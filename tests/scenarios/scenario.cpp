@@ -164,7 +164,14 @@ void NoStep(StartupContext&) {}
   setenv("QUAV", templ, 1);
   unsetenv("QUAV_DIAG_PASSWORD");
   if (script.prepare) script.prepare(w.dir);
-  for (const Keys& k : script.keys) w.term.Type(k.bytes, k.gap_ms);
+  // The sign-on screen takes a key and then pauses for two seconds.
+  constexpr uint32_t SIGN_ON_MS = 2500;
+  w.term.Type(" ");
+  bool first = true;
+  for (const Keys& k : script.keys) {
+    w.term.Type(k.bytes, k.gap_ms + (first ? SIGN_ON_MS : 0));
+    first = false;
+  }
 
   SetStartupStep(8, StartFakeScreen);
   SetStartupStep(9, NoStep);  // the fake terminal needs no restoring
@@ -186,6 +193,8 @@ std::vector<uint8_t> Live::MidiOut() const {
   for (const MidiOutByte& b : world->runner.Out()) out.push_back(b.byte);
   return out;
 }
+
+VirtualRunner& Live::Interface() const { return world->runner; }
 
 std::string Live::Rows(int r0, int r1) const {
   std::string s;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mpu401/virtual_runner.h"
 #include "platform/term/fake_terminal.h"
 
 namespace quav::scenario {
@@ -29,6 +30,8 @@ struct Live {
   const std::vector<uint8_t>& host_bytes;
   // MIDI Out as it left the interface.
   std::vector<uint8_t> MidiOut() const;
+  // The software interface the program drove.
+  VirtualRunner& Interface() const;
   // Rows r0..r1 of the screen as text, one line each.
   std::string Rows(int r0, int r1) const;
   // The directory the program runs in.
@@ -42,7 +45,9 @@ struct Keys {
 
 struct Script {
   std::vector<std::string> args;  // after the program name
-  std::vector<Keys> keys;         // the first key ends the sign-on screen
+  // After the key that ends the sign-on screen, and once the command loop
+  // runs (it throws type-ahead away when it starts).
+  std::vector<Keys> keys;
   // Runs in the scenario's directory before the program starts (files to
   // load, for instance).
   std::function<void(const std::string& dir)> prepare;
