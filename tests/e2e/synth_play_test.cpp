@@ -3,11 +3,11 @@
 // the times they were sent for, and MIDI Stop silences even held notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,10 +36,17 @@ struct Recorder {
   std::vector<float> samples = std::vector<float>(RATE * 8);
   std::atomic<size_t> length{0};
   std::atomic<bool> recording{false};
+  // The longest time between two periods while recording: a loaded
+  // machine can stall the whole server, and then no timing means anything.
+  std::atomic<int64_t> last_ns{0};
+  std::atomic<int64_t> max_gap_ns{0};
 
   static int Process(jack_nframes_t frames, void* arg) {
     Recorder* r = static_cast<Recorder*>(arg);
     if (!r->recording.load()) return 0;
+    int64_t now = EndpointNowNs();
+    if (r->last_ns.load() != 0) r->max_gap_ns.store(std::max(r->max_gap_ns.load(), now - r->last_ns.load()));
+    r->last_ns.store(now);
     const float* in = static_cast<const float*>(jack_port_get_buffer(r->port, frames));
     size_t at = r->length.load();
     for (jack_nframes_t i = 0; i < frames && at < r->samples.size(); ++i) r->samples[at++] = in[i];
@@ -52,6 +59,12 @@ struct Recorder {
     port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, Process, this);
     return port && jack_activate(client) == 0;
+  }
+  void Start() {
+    length = 0;
+    last_ns = 0;
+    max_gap_ns = 0;
+    recording = true;
   }
   bool ConnectFrom(const char* source) { return jack_connect(client, source, "quav_rec:in") == 0; }
   ~Recorder() {
@@ -101,15 +114,6 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
   std::unique_ptr<MidiOut> named = OpenMidiOut("synth:/usr/share/sounds/sf2/TimGM6mb.sf2");
   EXPECT_TRUE(notices.empty()) << notices[0];
   named.reset();
-  // A file that is no SoundFont: one notice, and none instead.
-  std::string bad = tmp.path + "/bad.sf2";
-  { std::ofstream(bad) << "not a SoundFont"; }
-  std::unique_ptr<MidiOut> none = OpenMidiOut("synth:" + bad);
-  ASSERT_NE(none, nullptr);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_NE(notices[0].find(bad + " is not a SoundFont FluidSynth can load"), std::string::npos)
-      << notices[0];
-  notices.clear();
 
   std::unique_ptr<MidiOut> out = OpenMidiOut("synth");
   ASSERT_TRUE(notices.empty()) << notices[0];
@@ -117,32 +121,38 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
   ASSERT_TRUE(rec.Open());
   ASSERT_TRUE(WaitFor([] { return ServerHas("Quaverly synth:left"); }, std::chrono::seconds(5)));
   ASSERT_TRUE(rec.ConnectFrom("Quaverly synth:left"));
-  rec.recording = true;
 
-  // Everything is sent at once, ahead of its time: the sound must follow
-  // the times, not the moment of sending.
-  int64_t t0 = EndpointNowNs() + 100'000'000;
-  const int64_t step = 150'000'000;  // 150 ms = 7200 frames
-  for (int k = 0; k < 4; ++k) {
-    const uint8_t on[] = {0x99, 37, 127};  // side stick: a sharp attack
-    const uint8_t off[] = {0x89, 37, 0};
-    out->Send(on, 3, t0 + k * step);
-    out->Send(off, 3, t0 + k * step + 30'000'000);
+  // A take that the server ran through without stalling (a few tries on a
+  // loaded machine).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    rec.Start();
+    // Everything is sent at once, ahead of its time: the sound must follow
+    // the times, not the moment of sending.
+    int64_t t0 = EndpointNowNs() + 100'000'000;
+    const int64_t step = 150'000'000;  // 150 ms = 7200 frames
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t on[] = {0x99, 37, 127};  // side stick: a sharp attack
+      const uint8_t off[] = {0x89, 37, 0};
+      out->Send(on, 3, t0 + k * step);
+      out->Send(off, 3, t0 + k * step + 30'000'000);
+    }
+    // Then an organ chord held by the sustain pedal, and MIDI Stop.
+    const uint8_t organ[] = {0xC0, 19};
+    const uint8_t pedal[] = {0xB0, 64, 127};
+    const uint8_t chord_on[] = {0x90, 60, 110};
+    const uint8_t chord_off[] = {0x80, 60, 0};
+    const uint8_t stop[] = {0xFC};
+    int64_t t1 = t0 + 5 * step;
+    out->Send(organ, 2, t1);
+    out->Send(pedal, 3, t1);
+    out->Send(chord_on, 3, t1);
+    out->Send(chord_off, 3, t1 + 100'000'000);
+    out->Send(stop, 1, t1 + 600'000'000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    rec.recording = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last period's copy ends
+    if (rec.max_gap_ns.load() < 25'000'000) break;
   }
-  // Then an organ chord held by the sustain pedal, and MIDI Stop.
-  const uint8_t organ[] = {0xC0, 19};
-  const uint8_t pedal[] = {0xB0, 64, 127};
-  const uint8_t chord_on[] = {0x90, 60, 110};
-  const uint8_t chord_off[] = {0x80, 60, 0};
-  const uint8_t stop[] = {0xFC};
-  int64_t t1 = t0 + 5 * step;
-  out->Send(organ, 2, t1);
-  out->Send(pedal, 3, t1);
-  out->Send(chord_on, 3, t1);
-  out->Send(chord_off, 3, t1 + 100'000'000);
-  out->Send(stop, 1, t1 + 600'000'000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-  rec.recording = false;
   out.reset();  // with nothing ringing
   SetMidiNoticeHook(nullptr);
   unsetenv("QUAV_AUDIO");

@@ -79,6 +79,20 @@ TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
   EXPECT_EQ(notices[0].rfind("MIDI In: cannot open", 0), 0u);
 }
 
+#ifdef QUAV_HAVE_FLUIDSYNTH
+TEST_F(MidiPorts, SynthRefusesAFileThatIsNoSoundFont) {
+  for (const char* content : {"not a SoundFont at all", "RIFF\x10\0\0\0WAVEfmt "}) {
+    std::string bad = dir + "/bad.sf2";
+    { std::ofstream(bad) << content; }
+    notices.clear();
+    EXPECT_NE(OpenMidiOut("synth:" + bad), nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "MIDI Out: cannot open \"synth:" + bad + "\" (" + bad +
+                              " is not a SoundFont); going on without it");
+  }
+}
+#endif
+
 TEST_F(MidiPorts, AutoOutSaysWhatItChoseAndNoneIsQuiet) {
   EXPECT_NE(OpenMidiOut("none"), nullptr);
   EXPECT_NE(OpenMidiIn("none"), nullptr);

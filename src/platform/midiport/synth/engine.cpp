@@ -1,9 +1,8 @@
 #ifdef QUAV_HAVE_FLUIDSYNTH
 #include "platform/midiport/synth/engine.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -65,8 +64,19 @@ std::string ResolveSoundFont(std::string_view name, std::string* error) {
     return path;
   }
   std::string path(name);
-  if (access(path.c_str(), R_OK) != 0) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
     *error = path + ": " + std::strerror(errno);
+    return {};
+  }
+  // A RIFF file of SoundFont (or DLS) form. Anything else is refused here:
+  // FluidSynth's loaders would complain about it on the terminal.
+  char head[12] = {};
+  size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (got != sizeof head || std::memcmp(head, "RIFF", 4) != 0 ||
+      (std::memcmp(head + 8, "sfbk", 4) != 0 && std::memcmp(head + 8, "DLS ", 4) != 0)) {
+    *error = path + " is not a SoundFont";
     return {};
   }
   return path;
