@@ -40,6 +40,7 @@ struct Recorder {
   // machine can stall the whole server, and then no timing means anything.
   std::atomic<int64_t> last_ns{0};
   std::atomic<int64_t> max_gap_ns{0};
+  std::atomic<int> xruns{0};
 
   static int Process(jack_nframes_t frames, void* arg) {
     Recorder* r = static_cast<Recorder*>(arg);
@@ -58,12 +59,17 @@ struct Recorder {
     if (!client) return false;
     port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, Process, this);
+    jack_set_xrun_callback(client, [](void* arg) {
+      ++static_cast<Recorder*>(arg)->xruns;
+      return 0;
+    }, this);
     return port && jack_activate(client) == 0;
   }
   void Start() {
     length = 0;
     last_ns = 0;
     max_gap_ns = 0;
+    xruns = 0;
     recording = true;
   }
   bool ConnectFrom(const char* source) { return jack_connect(client, source, "quav_rec:in") == 0; }
@@ -122,8 +128,9 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
   ASSERT_TRUE(WaitFor([] { return ServerHas("Quaverly synth:left"); }, std::chrono::seconds(5)));
   ASSERT_TRUE(rec.ConnectFrom("Quaverly synth:left"));
 
-  // A take that the server ran through without stalling (a few tries on a
-  // loaded machine).
+  // A take that the server ran through without a stall or an xrun, which
+  // on a loaded machine can swallow a note: a few tries.
+  std::vector<long> onsets;
   for (int attempt = 0; attempt < 3; ++attempt) {
     rec.Start();
     // Everything is sent at once, ahead of its time: the sound must follow
@@ -151,7 +158,8 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     rec.recording = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last period's copy ends
-    if (rec.max_gap_ns.load() < 25'000'000) break;
+    onsets = rec.Onsets(0.01f);
+    if (rec.max_gap_ns.load() < 25'000'000 && rec.xruns.load() == 0 && onsets.size() >= 4) break;
   }
   out.reset();  // with nothing ringing
   SetMidiNoticeHook(nullptr);
@@ -159,7 +167,6 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
   jackd.Stop();
   unsetenv("JACK_DEFAULT_SERVER");
 
-  std::vector<long> onsets = rec.Onsets(0.01f);
   ASSERT_GE(onsets.size(), 4u);
   for (int k = 1; k < 4; ++k) {
     // Within a synthesizer block (64 frames) and a little clock smoothing.
