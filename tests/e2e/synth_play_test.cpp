@@ -14,6 +14,7 @@
 #include <vector>
 
 #if defined(QUAV_HAVE_JACK) && defined(QUAV_HAVE_FLUIDSYNTH)
+#include "audio_onsets.h"
 #include "jack_helpers.h"
 #endif
 
@@ -75,26 +76,6 @@ struct Recorder {
   bool ConnectFrom(const char* source) { return jack_connect(client, source, "quav_rec:in") == 0; }
   ~Recorder() {
     if (client) jack_client_close(client);
-  }
-  // Frames where the sound crosses threshold after at least 50 ms below a
-  // quarter of it.
-  std::vector<long> Onsets(float threshold) const {
-    std::vector<long> onsets;
-    long last_loud = -RATE;
-    bool rising = false;
-    size_t n = length.load();
-    for (size_t i = 0; i < n; ++i) {
-      float a = std::fabs(samples[i]);
-      if (a < threshold / 4) continue;
-      long at = static_cast<long>(i);
-      if (at - last_loud > RATE / 20) rising = true;
-      last_loud = at;
-      if (rising && a >= threshold) {
-        onsets.push_back(at);
-        rising = false;
-      }
-    }
-    return onsets;
   }
   float Peak(size_t from, size_t to) const {
     float peak = 0;
@@ -158,7 +139,11 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     rec.recording = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last period's copy ends
-    onsets = rec.Onsets(0.01f);
+    onsets.clear();
+    for (size_t f : test::FindOnsets(rec.length.load(), RATE, 0.01,
+                                     [&rec](size_t i) { return std::fabs(rec.samples[i]); })) {
+      onsets.push_back(static_cast<long>(f));
+    }
     if (rec.max_gap_ns.load() < 25'000'000 && rec.xruns.load() == 0 && onsets.size() >= 4) break;
   }
   out.reset();  // with nothing ringing
@@ -167,10 +152,12 @@ TEST(SynthEndToEnd, PlaysNotesAtTheirTimesAndStopSilencesHeldNotes) {
   jackd.Stop();
   unsetenv("JACK_DEFAULT_SERVER");
 
-  ASSERT_GE(onsets.size(), 4u);
+  std::string listed = "onsets:";
+  for (long f : onsets) listed += " " + std::to_string(f);
+  ASSERT_GE(onsets.size(), 4u) << listed;
   for (int k = 1; k < 4; ++k) {
     // Within a synthesizer block (64 frames) and a little clock smoothing.
-    EXPECT_NEAR(onsets[k] - onsets[0], k * 7200, 150) << "note " << k;
+    EXPECT_NEAR(onsets[k] - onsets[0], k * 7200, 150) << "note " << k << "; " << listed;
   }
   long chord = onsets[0] + 5 * 7200;  // an organ's attack is too soft to time
   // Held by the pedal after its note-off ...

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_onsets.h"
 #include "files/workfile.h"
 #include "midi/render.h"
 #include "platform/midiport/synth/port.h"
@@ -84,31 +85,6 @@ bool ReadWav(const std::string& path, Wav* wav) {
     at += 8 + size + (size & 1);
   }
   return false;
-}
-
-// Frames where a note starts: the signal rises through a level at least
-// `floor` and three times the loudest of the 30 ms before, found per
-// millisecond and then to the frame.
-std::vector<size_t> Onsets(const Wav& w, int floor) {
-  const size_t ms = static_cast<size_t>(w.rate / 1000);
-  std::vector<int> peak;  // per millisecond
-  for (size_t start = 0; start + ms <= w.Frames(); start += ms) {
-    int p = 0;
-    for (size_t i = start; i < start + ms; ++i) p = std::max(p, w.At(i));
-    peak.push_back(p);
-  }
-  std::vector<size_t> onsets;
-  size_t last = 0;
-  for (size_t b = 30; b < peak.size(); ++b) {
-    int before = *std::max_element(peak.begin() + static_cast<long>(b - 30), peak.begin() + static_cast<long>(b));
-    int level = std::max(floor, 3 * before);
-    if (peak[b] < level || (!onsets.empty() && b - last < 50)) continue;
-    size_t i = b * ms;
-    while (w.At(i) < level) ++i;
-    onsets.push_back(i);
-    last = b;
-  }
-  return onsets;
 }
 
 // Loudness every 10 ms (root mean square of both channels).
@@ -199,7 +175,7 @@ TEST_F(QuavtoolWav, LengthRateSilenceAndOnsetsFollowTheRender) {
   for (size_t i = 0; i < first; ++i) before = std::max(before, w.At(i));
   EXPECT_LE(before, 1) << "sound before the first note";  // dither at most
 
-  std::vector<size_t> onsets = Onsets(w, 300);
+  std::vector<size_t> onsets = FindOnsets(w.Frames(), w.rate, 300, [&w](size_t i) { return w.At(i); });
   ASSERT_EQ(onsets.size(), 6u);  // the piano note as well
   size_t k = 0;
   for (size_t onset : onsets) {
