@@ -1,29 +1,39 @@
 # Front door: `make run`, `make test`, `make bench`, `make fuzz`.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The build's own progress lines are enough; no directory chatter.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test test-normal test-asan test-fuzz bench fuzz clean
+.PHONY: all deps deps-test build build-bench run test test-normal test-asan test-fuzz bench fuzz clean
 
 all: build
 
+# What building and running needs; the test tools come with `make test`.
 deps:
-	@sh scripts/deps.sh
+	@sh scripts/deps.sh run
 
-# One optimised build serves `make run` and `make bench` (the benchmarks are
-# built with the program, so `make test` also proves the release build compiles).
+deps-test:
+	@sh scripts/deps.sh test
+
+# One optimised build serves `make run` and, with the benchmarks added,
+# `make bench` and `make test` (which so proves the release build compiles).
 build-release/Makefile: | deps
-	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF -DQUAV_BENCH=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUAV_TESTS=OFF -DQUAV_BENCH=OFF $(CMAKE_FLAGS) > /dev/null
 
 build: build-release/Makefile
-	cmake --build build-release -j $(JOBS)
+	@cmake --build build-release -j $(JOBS)
 
 run: build
 	./build-release/bin/quaverly $(ARGS)
 
-build-test/Makefile: | deps
+build-bench: build-release/Makefile | deps-test
+	@cmake -S . -B build-release -DQUAV_BENCH=ON > /dev/null
+	@cmake --build build-release -j $(JOBS)
+
+build-test/Makefile: | deps-test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAV_HEAP_DEBUG=ON $(CMAKE_FLAGS)
 
-build-asan/Makefile: | deps
+build-asan/Makefile: | deps-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUAV_SANITIZE=ON -DQUAV_HEAP_DEBUG=ON $(CMAKE_FLAGS)
 
 test-normal: build-test/Makefile
@@ -42,14 +52,14 @@ test-fuzz: fuzz
 	  mkdir -p $$c; echo "== $$t"; "$$t" -runs=2000 -max_len=4096 $$c >/dev/null 2>&1 || { echo "$$t failed"; exit 1; }; \
 	done
 
-test: build test-normal test-asan test-fuzz
+test: build-bench test-normal test-asan test-fuzz
 
-bench: build
+bench: build-bench
 	@set -e; for b in build-release/bin/bench_*; do \
 	  if [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
 	done
 
-build-fuzz/Makefile: | deps
+build-fuzz/Makefile: | deps-test
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAV_TESTS=OFF -DQUAV_FUZZ=ON $(CMAKE_FLAGS)
 
 fuzz: build-fuzz/Makefile

@@ -33,10 +33,12 @@ function(quav_subsystem name)
   endif()
 endfunction()
 
-# quav_test(NAME LIBS lib...)
+# quav_test(NAME LIBS lib... [LOCK name])
 # One GoogleTest program per folder under tests/, from every .cpp in it.
+# LOCK: its tests share outside resources (a JACK server, tmux) and never
+# run at the same time as each other.
 function(quav_test name)
-  cmake_parse_arguments(Q "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(Q "" "LOCK" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -49,9 +51,13 @@ function(quav_test name)
   target_compile_definitions(${exe} PRIVATE
     QUAV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     QUAV_BIN_DIR="${QUAV_RUNTIME_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(lock_props)
+  if(Q_LOCK)
+    set(lock_props RESOURCE_LOCK ${Q_LOCK})
+  endif()
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${lock_props})
   # The whole program once more in one process, in random order: no test may
   # lean on what another left behind.
   add_test(NAME ${exe}.shuffled COMMAND ${exe} --gtest_shuffle)
-  set_tests_properties(${exe}.shuffled PROPERTIES TIMEOUT 600)
+  set_tests_properties(${exe}.shuffled PROPERTIES TIMEOUT 600 ${lock_props})
 endfunction()

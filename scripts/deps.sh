@@ -1,11 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the benchmarks need,
-# when any is missing. As root it runs apt-get; otherwise it prints the command.
+# Installs the Debian packages that are missing. `deps.sh run` (the default):
+# what building and running the program needs; `deps.sh test`: that plus the
+# test, benchmark and fuzzing tools. As root it runs apt-get; otherwise it
+# prints the command.
 set -eu
-PKGS="build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-libbenchmark-dev libasound2-dev libjack-jackd2-dev jackd2 tmux clang
-libclang-rt-14-dev libncurses-dev python3-mido
-libfluidsynth-dev timgm6mb-soundfont fluidsynth"
+RUN_PKGS="build-essential cmake pkg-config libasound2-dev libjack-jackd2-dev
+libfluidsynth-dev timgm6mb-soundfont"
+TEST_PKGS="googletest libgtest-dev libgmock-dev libbenchmark-dev jackd2 tmux clang
+libclang-rt-14-dev libncurses-dev python3-mido fluidsynth"
+PKGS="$RUN_PKGS"
+[ "${1:-run}" = test ] && PKGS="$RUN_PKGS $TEST_PKGS"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

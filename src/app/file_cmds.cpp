@@ -78,6 +78,12 @@ int ImportMidiForLoad(const std::string& previous) {
     parsed = ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song);
     if (parsed != SMF_OK) error = SmfResultText(parsed);
   }
+  size_t events = 0;
+  for (const SmfTrack& t : song.tracks) events += t.events.size();
+  if (parsed == SMF_OK && events == 0) {
+    parsed = SMF_NOT_MIDI;
+    error = "It holds no events";
+  }
   if (parsed != SMF_OK) {
     // Refused before anything was touched: the old song and its name stay.
     work_file_name = previous;
@@ -87,7 +93,10 @@ int ImportMidiForLoad(const std::string& previous) {
   }
   work_file_name.clear();
   if (!InstallSmfSong(song, &error)) {
-    // Out of memory while installing: the song is empty, as after New.
+    // Out of memory while installing: the song is empty, as after New, and
+    // nothing of it is worth saving.
+    work_changed = false;
+    ShowLoadedSong();
     ShowError(error.c_str(), "Cannot load MIDI file");
     return 0;
   }

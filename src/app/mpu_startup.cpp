@@ -1,6 +1,8 @@
 #include "app/mpu_startup.h"
 
 #include "midi/mpu.h"
+#include "midi/playback.h"
+#include "platform/mpu401/mpu_commands.h"
 #include "platform/timer.h"
 #include "platform/exit_handlers.h"
 #include "platform/mpu401/system_mpu.h"
@@ -15,7 +17,13 @@ namespace {
 constexpr int DEFAULT_MPU_IRQ = 2;
 constexpr uint16_t DEFAULT_MPU_PORT = 0x330;
 
+// Leaving the program while it plays or records: the interface stops and
+// the notes that sound are ended before it is let go.
 void ShutDownMpu(void*) {
+  if (playing || recording) {
+    MpuCommand(mpucmd::STOP_ALL_NO_MSG);
+    EndSoundingNotes();
+  }
   MpuRemove();
   CloseSystemMpu();
 }

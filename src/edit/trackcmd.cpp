@@ -200,7 +200,7 @@ void SortTrackTable(int key, bool descending) {
       const int c = Compare(tracks[j], tracks[candidate], key);
       if (descending ? c > 0 : c < 0) candidate = j;
     }
-    if (candidate != i) std::swap(tracks[i], tracks[candidate]);
+    if (candidate != i) SwapTracks(tracks[i], tracks[candidate]);
   }
 }
 

@@ -19,6 +19,13 @@ std::atomic<bool> recording{false};
 
 namespace {
 
+// A message about a note: a note-on (with the note-off it scheduled) or a
+// note-off.
+struct PendingNote {
+  enum Kind : uint8_t { NONE, NOTE_ON, NOTE_OFF } kind;
+  NoteOff note;
+};
+
 constexpr char SEARCH_BACK_TEXT[] = "Patch/wheel/controller search-back. . .searching";
 constexpr int TRACKS_PER_CHANNEL = TRACK_COUNT / PLAY_CHANNELS;
 constexpr uint32_t NO_CANDIDATE = UINT32_MAX;
@@ -45,6 +52,11 @@ struct Engine {
   uint16_t meter_count = 0;
   uint16_t tempo_count = 0;
   std::atomic<bool> first_tick{false};
+  // What each channel's note messages mean for the notes that sound: the
+  // message prepared in the slot and the one handed to the interface, which
+  // it plays at its time (it asks for the next only after playing it).
+  PendingNote prepared[PLAY_CHANNELS] = {};
+  PendingNote in_flight[PLAY_CHANNELS] = {};
 };
 Engine engine;
 
@@ -97,6 +109,7 @@ bool IsNoteKind(uint8_t status) {
 void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) {
   MpuTrackSlot& s = state.slots[ch];
   NoteOff n = PopNoteOff(engine.queues[ch]);
+  engine.prepared[ch] = {PendingNote::NOTE_OFF, n};
   SetDelta(s, std::min(n.time, t));
   uint8_t kind = option_o ? 0x80 : 0x90;
   PutStatus(s, static_cast<uint8_t>(kind | n.channel));
@@ -266,6 +279,7 @@ void ArmPlayer(PlayerState& state) {
   }
   for (int ch = 0; ch < PLAY_CHANNELS; ++ch) {
     ClearNoteOffs(engine.queues[ch]);
+    engine.in_flight[ch] = PendingNote{};
     state.slots[ch].last_status = 0;
     state.slots[ch].last_time = state.start;
     SelectNext(state, ch);
@@ -291,6 +305,7 @@ PlayerState* ActivePlayer() { return engine.active; }
 
 void SelectNext(PlayerState& state, int ch) {
   MpuTrackSlot& s = state.slots[ch];
+  engine.prepared[ch] = PendingNote{};
   const NoteOffQueue& q = engine.queues[ch];
   // The earliest time, then the lowest track that has it.
   uint64_t key = engine.order[ch][1];
@@ -342,6 +357,7 @@ void BuildEventMessage(PlayerState& state, int ch, int track, uint32_t time) {
       s.message[s.length++] = OffsetVelocity(e.data2 & 0x7F, tr.vel_plus);
       uint32_t end = time + (e.duration ? e.duration : 1u);
       PushNoteOff(engine.queues[ch], NoteOff{end, key, channel});
+      engine.prepared[ch] = {PendingNote::NOTE_ON, NoteOff{end, key, channel}};
     } else {
       s.message[s.length++] = e.data1 & 0x7F;
       if (kind != 0xC0 && kind != 0xD0) s.message[s.length++] = e.data2 & 0x7F;
@@ -420,7 +436,47 @@ void OnTrackRequest(int n) {
     Send(static_cast<uint8_t>(s.delta));
     for (int i = 0; i < s.length; ++i) Send(s.message[i]);
   }
+  engine.in_flight[n] = engine.prepared[n];
   SelectNext(*state, n);
+}
+
+int SoundingNotes(NoteOff* out, int max) {
+  int count = 0;
+  for (int ch = 0; ch < PLAY_CHANNELS; ++ch) {
+    // The note-offs still owed, less those of note-ons that never played.
+    NoteOff owed[NOTE_OFF_QUEUE_SIZE + 2];
+    int n = 0;
+    for (int i = 1; i <= engine.queues[ch].count; ++i) owed[n++] = engine.queues[ch].entry[i];
+    for (const PendingNote* p : {&engine.in_flight[ch], &engine.prepared[ch]}) {
+      if (p->kind == PendingNote::NOTE_ON) {
+        for (int i = 0; i < n; ++i) {
+          if (owed[i].time == p->note.time && owed[i].key == p->note.key && owed[i].channel == p->note.channel) {
+            owed[i] = owed[--n];
+            break;
+          }
+        }
+      } else if (p->kind == PendingNote::NOTE_OFF) {
+        owed[n++] = p->note;  // taken from the queue, not yet played
+      }
+    }
+    for (int i = 0; i < n && count < max; ++i) out[count++] = owed[i];
+  }
+  return count;
+}
+
+void EndSoundingNotes() {
+  NoteOff notes[PLAY_CHANNELS * (NOTE_OFF_QUEUE_SIZE + 2)];
+  PicMaskPush();
+  const int n = SoundingNotes(notes, static_cast<int>(std::size(notes)));
+  for (int ch = 0; ch < PLAY_CHANNELS; ++ch) {
+    ClearNoteOffs(engine.queues[ch]);
+    engine.prepared[ch] = engine.in_flight[ch] = PendingNote{};
+  }
+  PicMaskPop();
+  const uint8_t kind = option_o ? 0x80 : 0x90;
+  for (int i = 0; i < n; ++i) {
+    MpuCommand(MPU_WANT_TO_SEND, {static_cast<uint8_t>(kind | notes[i].channel), notes[i].key, 0});
+  }
 }
 
 void OnConductorRequest() {

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "midi/mpu_decode.h"
+#include "midi/noteoff_queue.h"
 #include "song/track.h"
 #include "time/meter.h"
 #include "time/tempo.h"
@@ -112,6 +113,14 @@ void BuildNoteOff(PlayerState& state, int ch);
 void BuildEventMessage(PlayerState& state, int ch, int track, uint32_t time);
 // Interrupt time: the conductor's next command.
 void NextConductorItem(PlayerState& state);
+
+// Foreground, after the interface stopped playing: the notes that sound
+// (started and not yet ended on MIDI Out) get their note-offs now, through
+// 0xD0 messages, and the note-off queues are emptied. Nothing else is sent:
+// no blanket all-notes-off. SoundingNotes lists them (at most max) without
+// sending anything.
+void EndSoundingNotes();
+int SoundingNotes(NoteOff* out, int max);
 
 // The decoder's receivers (interrupt time).
 void OnTrackRequest(int n);

@@ -5,6 +5,7 @@
 
 #include "midi/liverec.h"
 #include "midi/mpu.h"
+#include "platform/mpu401/mpu_commands.h"
 #include "midi/playback.h"
 #include "midi/settings.h"
 #include "platform/timer.h"
@@ -48,7 +49,7 @@ bool BackUpPunchRegion(Stream& s) {
   return true;
 }
 
-void SendMetronomeOn() { MpuSend(realtime.accent_primary ? 0x85 : 0x83); }
+void SendMetronomeOn() { MpuSend(realtime.accent_primary ? mpucmd::METRONOME_ACCENTED : mpucmd::METRONOME_ON); }
 
 // Counts n measures in on the interface's clock with MIDI In passed to the
 // recorder; false when a key cut it short (the key is consumed).
@@ -62,8 +63,8 @@ bool CountIn(int n) {
   PicMaskPush();
   now = 0;
   PicMaskPop();
-  MpuSend(0x8B);
-  MpuSend(0x95);
+  MpuSend(mpucmd::IN_STOP_MODE_ON);
+  MpuSend(mpucmd::CLOCK_TO_HOST_ON);
   if (realtime.metronome_record) SendMetronomeOn();
   bool cut = false;
   while (now < length) {
@@ -179,9 +180,9 @@ bool StartRecording() {
     ArmStandbyAtZero();
     ShowTransportMessage("\aStanding by for MIDI Start or Continue...");
     ClearRealtimeFlags();
-    MpuSend(0x20);
-    MpuSend(0x91);
-    MpuSend(0x95);
+    MpuSend(mpucmd::RECORD_STANDBY);
+    MpuSend(mpucmd::AFFECTION_ON);
+    MpuSend(mpucmd::CLOCK_TO_HOST_ON);
     ExternalStart how = WaitForExternalStart();
     record_start = now;
     ShowTransportMessage("");
@@ -201,11 +202,11 @@ bool StartRecording() {
     bool counted = true;
     if (measures != 0) counted = CountIn(measures);
     SetCountIn(false);
-    MpuSend(realtime.send_continues && now != 0 ? 0x2B : 0x2A);
-    if (measures == 0) MpuSend(0x95);
+    MpuSend(realtime.send_continues && now != 0 ? mpucmd::START_ALL_MIDI_CONTINUE : mpucmd::START_ALL_MIDI_START);
+    if (measures == 0) MpuSend(mpucmd::CLOCK_TO_HOST_ON);
     if (realtime.metronome_record) SendMetronomeOn();
     if (measures != 0) {
-      MpuSend(0x8A);
+      MpuSend(mpucmd::IN_STOP_MODE_OFF);
       ShowTransportMessage("");
       if (!counted) {
         StopRecording(false);
@@ -220,14 +221,15 @@ bool StartRecording() {
 
 void StopRecording(bool may_restart) {
   bool midi_clock = realtime.clock_source == CLOCK_MIDI;
-  MpuSend(0x94);
+  MpuSend(mpucmd::CLOCK_TO_HOST_OFF);
   if (midi_clock) {
-    MpuSend(0x14);
-    MpuSend(0x90);
+    MpuSend(mpucmd::STOP_ALL_NO_MSG);
+    MpuSend(mpucmd::AFFECTION_OFF);
   } else {
-    MpuSend(0x15);
-    if (realtime.metronome_record) MpuSend(0x84);
+    MpuSend(mpucmd::STOP_ALL_MIDI_STOP);
+    if (realtime.metronome_record) MpuSend(mpucmd::METRONOME_OFF);
   }
+  EndSoundingNotes();
   recording = false;
   ClearRealtimeFlags();
   RefreshStatus(STATUS_RUN);
@@ -298,7 +300,7 @@ Stream note_take;
 
 bool NoteListenRestart() {
   if (!StartLiveRecordSized(note_take, 2, 0, MpuRunningStatus())) return false;
-  MpuSend(0x8B);
+  MpuSend(mpucmd::IN_STOP_MODE_ON);
   return true;
 }
 }  // namespace
@@ -323,7 +325,7 @@ int NoteListenPoll() {
 }
 
 void NoteListenEnd() {
-  MpuSend(0x8A);
+  MpuSend(mpucmd::IN_STOP_MODE_OFF);
   if (RecorderRunning()) StopLiveRecord();
   FreeStream(note_take);
 }

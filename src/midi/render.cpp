@@ -5,6 +5,7 @@
 
 #include "midi/bank_queue.h"
 #include "midi/mpu.h"
+#include "platform/mpu401/mpu_commands.h"
 #include "midi/playback.h"
 #include "midi/settings.h"
 #include "platform/mpu401/virtual_runner.h"
@@ -156,7 +157,7 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   MpuDetect();
 
   // The interface as start-up leaves it, then the song's relative tempo.
-  MpuCommand(0xC5);  // timebase 120
+  MpuCommand(mpucmd::TIMEBASE_120);  // timebase 120
   MpuSendFixedSetup();
   ClearTempoCache();
   ClearMetronomeCache();
@@ -169,8 +170,8 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   playing = true;
   sink.StartPlay();
   tap.StartPlay();
-  MpuCommand(options.from && realtime.send_continues ? 0x0B : 0x0A);
-  MpuCommand(0x95);  // clock to host on
+  MpuCommand(options.from && realtime.send_continues ? mpucmd::START_PLAY_MIDI_CONTINUE : mpucmd::START_PLAY_MIDI_START);
+  MpuCommand(mpucmd::CLOCK_TO_HOST_ON);  // clock to host on
 
   uint64_t limit = uint64_t{song_end} * 2 + RENDER_SLACK_TICKS;
   if (options.thru != RENDER_NO_END) {
@@ -196,8 +197,8 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   take_banks();
   result->all_end = MpuAllEnd();
   result->end_tick = static_cast<uint32_t>(options.from + ticks);
-  MpuCommand(0x94);  // clock to host off
-  MpuCommand(0x05);  // stop with MIDI Stop
+  MpuCommand(mpucmd::CLOCK_TO_HOST_OFF);  // clock to host off
+  MpuCommand(mpucmd::STOP_PLAY_MIDI_STOP);  // stop with MIDI Stop
   playing = false;
   runner.SetMidiOut(nullptr);
 

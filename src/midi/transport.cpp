@@ -2,6 +2,7 @@
 
 #include "midi/liverec.h"
 #include "midi/mpu.h"
+#include "platform/mpu401/mpu_commands.h"
 #include "midi/record.h"
 #include "midi/settings.h"
 #include "platform/clock.h"
@@ -75,7 +76,7 @@ uint32_t SendSongPosition() {
   if (!realtime.send_song_position || realtime.clock_source == CLOCK_MIDI) return now;
   uint32_t p = now / TICKS_PER_MIDI_BEAT;
   SetNowLocked(p * TICKS_PER_MIDI_BEAT);
-  MpuSend(0xDF, {0xF2, static_cast<uint8_t>(p & 0x7F), static_cast<uint8_t>(p >> 7 & 0x7F)});
+  MpuSend(mpucmd::WANT_SEND_SYSTEM, {0xF2, static_cast<uint8_t>(p & 0x7F), static_cast<uint8_t>(p >> 7 & 0x7F)});
   DelayTicks(realtime.locate_delay);
   return now;
 }
@@ -126,8 +127,8 @@ bool StartPlayback(bool restart) {
     ArmStandbyAtZero();
     ShowTransportMessage("\aStanding by for MIDI Start or Continue...");
     ClearRealtimeFlags();
-    MpuSend(0x91);
-    MpuSend(0x95);
+    MpuSend(mpucmd::AFFECTION_ON);
+    MpuSend(mpucmd::CLOCK_TO_HOST_ON);
     ExternalStart how = WaitForExternalStart();
     ShowTransportMessage("");
     if (how == ExternalStart::Key) {
@@ -143,9 +144,9 @@ bool StartPlayback(bool restart) {
       PreparePlayer(active_state, t);
     }
     ArmPlayer(active_state);
-    MpuSend(realtime.send_continues && now != 0 ? 0x0B : 0x0A);
-    if (realtime.metronome_play) MpuSend(realtime.accent_primary ? 0x85 : 0x83);
-    MpuSend(0x95);
+    MpuSend(realtime.send_continues && now != 0 ? mpucmd::START_PLAY_MIDI_CONTINUE : mpucmd::START_PLAY_MIDI_START);
+    if (realtime.metronome_play) MpuSend(realtime.accent_primary ? mpucmd::METRONOME_ACCENTED : mpucmd::METRONOME_ON);
+    MpuSend(mpucmd::CLOCK_TO_HOST_ON);
   }
   if (ui.refresh_view_for_now) ui.refresh_view_for_now();
   return true;
@@ -153,14 +154,15 @@ bool StartPlayback(bool restart) {
 
 void StopPlayback(bool may_restart) {
   bool midi_clock = realtime.clock_source == CLOCK_MIDI;
-  MpuSend(0x94);
+  MpuSend(mpucmd::CLOCK_TO_HOST_OFF);
   if (midi_clock) {
-    MpuSend(0x04);
-    MpuSend(0x90);
+    MpuSend(mpucmd::STOP_PLAY_NO_MSG);
+    MpuSend(mpucmd::AFFECTION_OFF);
   } else {
-    MpuSend(0x05);
-    if (realtime.metronome_play) MpuSend(0x84);
+    MpuSend(mpucmd::STOP_PLAY_MIDI_STOP);
+    if (realtime.metronome_play) MpuSend(mpucmd::METRONOME_OFF);
   }
+  EndSoundingNotes();
   playing = false;
   ClearRealtimeFlags();
   RefreshStatus(STATUS_RUN);

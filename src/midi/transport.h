@@ -66,9 +66,9 @@ void PrepareStandbyAtRewind();
 // searching all tracks again. With the MIDI clock it stands by until MIDI
 // Start or Continue arrives; a key cancels, stops and returns false.
 bool StartPlayback(bool restart);
-// Stops the interface, resets controllers when that setting is on, unlocks
-// the song blocks and applies the auto-shuttle; may_restart lets Restart
-// start playback again.
+// Stops the interface, ends the notes that sound, resets controllers when
+// that setting is on, unlocks the song blocks and applies the auto-shuttle;
+// may_restart lets Restart start playback again.
 void StopPlayback(bool may_restart);
 // With "Send Song Position Pointers" on and not on the MIDI clock: Now is
 // rounded down to a MIDI beat (30 ticks), the position is sent and the

@@ -1,5 +1,7 @@
 #include "song/track.h"
 
+#include <utility>
+
 #include "song/ownstring.h"
 
 namespace quav {
@@ -39,7 +41,30 @@ void ClearTrackTable() {
   ResetSongValues();
 }
 
-void InitTrack(Track& t) { t = Track{}; }
+void InitTrack(Track& t) {
+  const Track fresh;
+  t.stream = fresh.stream;
+  t.offset = fresh.offset;
+  t.name = nullptr;
+  t.name2 = nullptr;
+  t.channel = fresh.channel;
+  t.key_plus = fresh.key_plus;
+  t.vel_plus = fresh.vel_plus;
+  t.port = fresh.port;
+  t.flags = fresh.flags;
+}
+
+void SwapTracks(Track& a, Track& b) {
+  std::swap(a.stream, b.stream);
+  std::swap(a.offset, b.offset);
+  std::swap(a.name, b.name);
+  std::swap(a.name2, b.name2);
+  std::swap(a.channel, b.channel);
+  std::swap(a.key_plus, b.key_plus);
+  std::swap(a.vel_plus, b.vel_plus);
+  std::swap(a.port, b.port);
+  std::swap(a.flags, b.flags);
+}
 
 void FreeTrack(Track& t) {
   FreeString(&t.name);

@@ -43,7 +43,17 @@ struct Track {
   int8_t vel_plus = 0;       // velocity offset, -127..127, Note events
   uint8_t port = 0;          // output port 0-15
   uint8_t flags = TRACK_MUTED;
+
+  // A track owns its names and its stream's block: a copy would free them
+  // twice, so tracks are never copied (the sort and the clone work field by
+  // field).
+  Track() = default;
+  Track(const Track&) = delete;
+  Track& operator=(const Track&) = delete;
 };
+
+// Exchanges every field of two tracks (ownership goes with them).
+void SwapTracks(Track& a, Track& b);
 
 extern std::array<Track, TRACK_COUNT> tracks;
 

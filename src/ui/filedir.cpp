@@ -264,10 +264,21 @@ const FileEntry* FileListEntry(int i) {
   return Entries() + i;
 }
 
+// A name wider than its column keeps its extension in sight: the stem is
+// cut and marked with "~".
+std::string CutName(const std::string& name) {
+  constexpr size_t COLUMNS = NAME_COLUMNS;
+  if (name.size() <= COLUMNS) return name;
+  constexpr size_t EXTENSION_MAX = 5;  // the dot and four letters
+  const size_t dot = name.rfind('.');
+  const std::string ext =
+      dot != std::string::npos && dot > 0 && name.size() - dot <= EXTENSION_MAX ? name.substr(dot) : "";
+  return name.substr(0, COLUMNS - 1 - ext.size()) + "~" + ext;
+}
+
 std::string FileEntryRow(const FileEntry& e) {
   const char* name = e.kind == ENTRY_DIRECTORY ? e.name + 1 : e.name;
-  std::string cut = name;
-  if (cut.size() > NAME_COLUMNS) cut = cut.substr(0, NAME_COLUMNS - 1) + "~";  // marked as cut
+  const std::string cut = CutName(name);
   const char* shown = cut.c_str();
   char row[64];
   int n;
@@ -280,7 +291,7 @@ std::string FileEntryRow(const FileEntry& e) {
   }
   const unsigned month = (e.date >> 5) & 15;
   const unsigned day = e.date & 31;
-  const unsigned year = 80 + (e.date >> 9);
+  const unsigned year = (80 + (e.date >> 9)) % 100;  // two digits
   const unsigned hour = e.time >> 11;
   const unsigned minute = (e.time >> 5) & 63;
   n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), "%2u-%02u-%02u ", month, day, year);

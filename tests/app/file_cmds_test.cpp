@@ -213,15 +213,22 @@ TEST_F(FileCommandsTest, LoadOfAMidiFileImportsItUnnamedAndChanged) {
   EXPECT_NE(term.Row(24).find("MIDI file loaded"), std::string::npos);
 }
 
-TEST_F(FileCommandsTest, LoadOfADamagedMidiFileKeepsSongAndName) {
+TEST_F(FileCommandsTest, LoadOfADamagedOrEmptyMidiFileKeepsSongNameAndMark) {
+  const std::string empty("MThd\0\0\0\6\0\0\0\1\0\x78" "MTrk\0\0\0\4" "\0\xff\x2f\0", 14 + 8 + 4);
   ASSERT_TRUE(disk.WriteFile("CUT.MID", kMidiFile.substr(0, 10)));
-  SetString(&tracks[3].name, "Kept");
-  work_file_name = disk.Path("MINE.WRK");
-  Answer(" ");
-  EXPECT_EQ(LoadCommand(disk.Path("CUT.MID").c_str()), 0);
-  EXPECT_NE(seen.find("Cannot load MIDI file"), std::string::npos);
-  EXPECT_STREQ(tracks[3].name, "Kept");
-  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
+  ASSERT_TRUE(disk.WriteFile("EMPTY.MID", empty));
+  for (const char* name : {"CUT.MID", "EMPTY.MID"}) {
+    SetString(&tracks[3].name, "Kept");
+    work_file_name = disk.Path("MINE.WRK");
+    work_changed = false;
+    seen.clear();
+    Answer(" ");
+    EXPECT_EQ(LoadCommand(disk.Path(name).c_str()), 0) << name;
+    EXPECT_NE(seen.find("Cannot load MIDI file"), std::string::npos) << name;
+    EXPECT_STREQ(tracks[3].name, "Kept") << name;
+    EXPECT_EQ(work_file_name, disk.Path("MINE.WRK")) << name;
+    EXPECT_FALSE(work_changed) << name;
+  }
 }
 
 TEST_F(FileCommandsTest, LoadOfACutFileLeavesTheEmptySongWithoutName) {

@@ -89,6 +89,13 @@ TEST(QuavtoolSmf, ConvertInfoAndRefusals) {
   r = Tool("convert '" + damaged + "' '" + out + "'");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("no usable time division"), std::string::npos) << r.out;
+  // A track chunk cut short: what was read is shown, and the exit code says damaged.
+  const std::string cut = Write("cut.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 0x60,
+                                            'M', 'T', 'r', 'k', 0, 0, 0, 0x10, 0, 0x90});
+  r = Tool("info '" + cut + "'");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("chunk cut short"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the MIDI file is damaged"), std::string::npos) << r.out;
   EXPECT_EQ(Tool("convert").code, 2);
   EXPECT_EQ(Tool("frobnicate").code, 2);
 }

@@ -81,6 +81,24 @@ void WriteSongWithSettings(const std::string& path) {
   realtime = RealtimeSettings{};
 }
 
+TEST(Program, StoppingEndsTheNotesThatSound) {
+  Script s;
+  s.args = {"EIGHT.MID"};
+  s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
+  s.keys = {{F(4)}, {F(4), 1250}};  // stop in the middle of the third note
+  s.check = [](Live& run) {
+    const std::vector<uint8_t> out = run.MidiOut();
+    int sounding = 0;
+    for (size_t i = 0; i + 2 < out.size(); ++i) {
+      if ((out[i] & 0xF0) == 0x90 && out[i + 1] == 0x3C) sounding += out[i + 2] ? 1 : -1;
+      if ((out[i] & 0xF0) == 0x80 && out[i + 1] == 0x3C) --sounding;
+    }
+    EXPECT_EQ(sounding, 0) << "every note started is ended";
+    EXPECT_FALSE(playing);
+  };
+  Play(s);
+}
+
 TEST(Program, ALoadedSongsSettingsReachTheInterface) {
   Script s;
   s.args = {"SET.WRK"};

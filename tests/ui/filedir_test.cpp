@@ -148,12 +148,13 @@ TEST_F(FileDirTest, RowsShowSizeDateAndTwelveHourTime) {
     FileEntry e;
     const char* row;
   } cases[] = {
-      {entry(ENTRY_FILE, "SONG.WRK", 1234, 13, 5), "SONG.WRK          1234  3-07-126  1:05p"},
-      {entry(ENTRY_FILE, "NOON.WRK", 7, 12, 30), "NOON.WRK             7  3-07-126  0:30p"},
-      {entry(ENTRY_FILE, "EARLY.WRK", 0, 0, 10), "EARLY.WRK            0  3-07-126  0:10a"},
-      {entry(ENTRY_DIRECTORY, " SUB", 0, 23, 59), "SUB            <DIR>    3-07-126 11:59p"},
-      {entry(ENTRY_FILE, "a-long-linux-name.wrk", 5, 9, 0), "a-long-linux-~       5  3-07-126  9:00a"},
-      {entry(ENTRY_FILE, "BIG.WRK", 20000000, 9, 0), "BIG.WRK         19531K  3-07-126  9:00a"},
+      {entry(ENTRY_FILE, "SONG.WRK", 1234, 13, 5), "SONG.WRK          1234  3-07-26  1:05p"},
+      {entry(ENTRY_FILE, "NOON.WRK", 7, 12, 30), "NOON.WRK             7  3-07-26  0:30p"},
+      {entry(ENTRY_FILE, "EARLY.WRK", 0, 0, 10), "EARLY.WRK            0  3-07-26  0:10a"},
+      {entry(ENTRY_DIRECTORY, " SUB", 0, 23, 59), "SUB            <DIR>    3-07-26 11:59p"},
+      {entry(ENTRY_FILE, "a-long-linux-name.wrk", 5, 9, 0), "a-long-li~.wrk       5  3-07-26  9:00a"},
+      {entry(ENTRY_FILE, "no-extension-at-all", 5, 9, 0), "no-extension-~       5  3-07-26  9:00a"},
+      {entry(ENTRY_FILE, "BIG.WRK", 20000000, 9, 0), "BIG.WRK         19531K  3-07-26  9:00a"},
   };
   for (const Case& c : cases) EXPECT_EQ(FileEntryRow(c.e), c.row);
   FileEntry y1999 = entry(ENTRY_FILE, "OLD.WRK", 1, 8, 0);

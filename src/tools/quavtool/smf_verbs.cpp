@@ -101,6 +101,11 @@ int RunInfo(int argc, char** argv) {
     ConsolePrintf(ConsoleStream::Out, "import notes:\n");
     PrintSummary(song.summary);
   }
+  // What could be read is shown, but a damaged file is a failure.
+  if (song.summary.Damaged()) {
+    ConsolePrintf(ConsoleStream::Err, "quavtool: %s: the MIDI file is damaged\n", path);
+    return 1;
+  }
   return 0;
 }
 
