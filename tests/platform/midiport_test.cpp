@@ -120,7 +120,7 @@ TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
     std::vector<uint8_t> dump(20, 0x11);
     dump.front() = 0xF0;
     dump.back() = 0xF7;
-    out->Send(dump.data(), dump.size(), t0 + 2'000'000'000);
+    out->Send(dump.data(), dump.size(), t0 + 2'000'000'000, 2);
   }
   EXPECT_TRUE(notices.empty());
   std::ifstream f(path);
@@ -129,9 +129,10 @@ TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
   ASSERT_EQ(lines.size(), 3u);
   // Seconds since opening; the exact nanoseconds depend on when it opened.
   EXPECT_EQ(lines[0].substr(0, 2), "1.");
-  EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " 90 3C 64");
+  EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " P1 90 3C 64");
   EXPECT_EQ(lines[1].substr(0, 2), "2.");
-  EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " 11 11 11 F7");
+  EXPECT_EQ(lines[1].substr(lines[1].find(' '), 12), " P3 F0 11 11");
+  EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " P3 11 11 11 F7");
   EXPECT_EQ(OpenMidiIn("file:" + path) != nullptr, true);
   EXPECT_EQ(notices.size(), 1u);  // capture files are MIDI Out only
 }
@@ -148,10 +149,23 @@ TEST_F(MidiPorts, RawFifoNeedsAReaderAndSurvivesItsLoss) {
   ASSERT_GE(reader, 0);
   std::unique_ptr<MidiOut> out = OpenMidiOut("raw:" + fifo);
   const uint8_t note[] = {0x90, 60, 100};
-  out->Send(note, 3, 0);
-  uint8_t got[8];
-  ASSERT_EQ(read(reader, got, sizeof got), 3);
-  EXPECT_EQ(got[0], 0x90);
+  const uint8_t dump_start[] = {0xF0, 0x41, 0x10};
+  const uint8_t dump_end[] = {0x42, 0xF7};
+  const uint8_t clock[] = {0xF8};
+  // Port 1 needs no select; another port is selected once (0xF5, port
+  // from 1) and not again while it stays, nor inside a dump.
+  out->Send(note, 3, 0, 0);
+  out->Send(note, 3, 0, 1);
+  out->Send(note, 3, 0, 1);
+  out->Send(dump_start, 3, 0, 1);
+  out->Send(clock, 1, 0, 0);
+  out->Send(dump_end, 2, 0, 1);
+  out->Send(note, 3, 0, 0);
+  uint8_t got[64];
+  ssize_t n = read(reader, got, sizeof got);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + (n > 0 ? n : 0)),
+            (std::vector<uint8_t>{0x90, 60, 100, 0xF5, 2, 0x90, 60, 100, 0x90, 60, 100, 0xF0, 0x41, 0x10,
+                                  0xF8, 0x42, 0xF7, 0xF5, 1, 0x90, 60, 100}));
   close(reader);
   out->Send(note, 3, 0);  // no SIGPIPE death; one notice
   out->Send(note, 3, 0);

@@ -31,8 +31,11 @@ class MidiOut {
  public:
   virtual ~MidiOut() = default;
   // One complete message (or a piece of a long system exclusive dump) meant
-  // to leave at when_ns (CLOCK_MONOTONIC).
-  virtual void Send(const uint8_t* bytes, size_t n, int64_t when_ns) = 0;
+  // to leave at when_ns (CLOCK_MONOTONIC) on MIDI Out port `port` (0-15).
+  virtual void Send(const uint8_t* bytes, size_t n, int64_t when_ns, int port = 0) = 0;
+  // Foreground, before play: the ports (bit n = port n) a song uses, so
+  // that an endpoint with ports of its own makes them. Port 0 always exists.
+  virtual void UsePorts(uint16_t) {}
 };
 
 struct MidiInByte {

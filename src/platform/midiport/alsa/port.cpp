@@ -57,10 +57,31 @@ bool ParseTarget(Client& c, std::string_view target, snd_seq_addr_t* addr, std::
 class AlsaOut final : public MidiOut {
  public:
   AlsaOut(std::shared_ptr<Client> c, int port, snd_midi_event_t* encoder)
-      : client_(std::move(c)), port_(port), encoder_(encoder) {}
+      : client_(std::move(c)), port_(port), encoder_(encoder) {
+    for (int& p : ports_) p = -1;
+    ports_[0] = port;
+  }
   ~AlsaOut() override {
     snd_midi_event_free(encoder_);
-    snd_seq_delete_simple_port(client_->seq, port_);
+    for (int p : ports_) {
+      if (p >= 0) snd_seq_delete_simple_port(client_->seq, p);
+    }
+  }
+
+  // MIDI Out ports 2-16 are "out 2" ... "out 16", made as songs use them.
+  void UsePorts(uint16_t ports) override {
+    for (int p = 1; p < 16; ++p) {
+      if (!(ports >> p & 1) || ports_[p] >= 0) continue;
+      std::string name = "out " + std::to_string(p + 1);
+      std::string error;
+      int made = MakePort(*client_, name.c_str(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, &error);
+      if (made < 0) {
+        MidiNoticeF("MIDI Out: %s", error.c_str());
+        continue;
+      }
+      // Seen by the runner's Send once stored; an int store is whole.
+      __atomic_store_n(&ports_[p], made, __ATOMIC_RELEASE);
+    }
   }
 
   // True when some client reads from the port.
@@ -76,8 +97,9 @@ class AlsaOut final : public MidiOut {
     return snd_seq_query_port_subscribers(client_->seq, query) == 0;
   }
 
-  void Send(const uint8_t* bytes, size_t n, int64_t) override {
-    if (failed_ || n == 0) return;
+  void Send(const uint8_t* bytes, size_t n, int64_t, int port) override {
+    int source = __atomic_load_n(&ports_[port & 15], __ATOMIC_ACQUIRE);
+    if (failed_ || n == 0 || source < 0) return;  // a port not made: dropped
     snd_seq_event_t ev;
     snd_seq_ev_clear(&ev);
     if (bytes[0] == 0xF0 || bytes[0] < 0x80) {  // a dump, or a later piece of one
@@ -89,7 +111,7 @@ class AlsaOut final : public MidiOut {
         return;
       }
     }
-    snd_seq_ev_set_source(&ev, static_cast<unsigned char>(port_));
+    snd_seq_ev_set_source(&ev, static_cast<unsigned char>(source));
     snd_seq_ev_set_subs(&ev);
     snd_seq_ev_set_direct(&ev);
     int err = snd_seq_event_output_direct(client_->seq, &ev);
@@ -101,6 +123,7 @@ class AlsaOut final : public MidiOut {
  private:
   std::shared_ptr<Client> client_;
   int port_;
+  int ports_[16];  // sequencer port of each MIDI Out port, -1 until made
   snd_midi_event_t* encoder_;
   bool failed_ = false;
 };

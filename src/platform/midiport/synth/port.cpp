@@ -113,7 +113,8 @@ class SynthOut final : public MidiOut {
     return true;
   }
 
-  void Send(const uint8_t* bytes, size_t n, int64_t when_ns) override {
+  // Every port plays on the one synthesizer.
+  void Send(const uint8_t* bytes, size_t n, int64_t when_ns, int) override {
     while (n > 0) {
       Piece p;
       p.when_ns = when_ns;
