@@ -92,6 +92,7 @@ class TapPorts final : public MpuPorts {
   void SetLineMasked(bool masked) override { runner_.SetLineMasked(masked); }
   void IrqLock() override { runner_.IrqLock(); }
   void IrqUnlock() override { runner_.IrqUnlock(); }
+  void SetReplyPort(uint8_t port) override { runner_.SetReplyPort(port); }
 
  private:
   void Tap(RenderOptions::PortByte kind, uint8_t b) {
