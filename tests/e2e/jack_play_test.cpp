@@ -179,6 +179,56 @@ TEST(JackEndToEnd, EachPortsMessagesLeaveOnTheirOwnJackPort) {
 
 std::vector<std::string> notices;
 
+// Connected ports of Quaverly's MIDI Out, seen from a client of the test.
+std::vector<std::string> ConnectionsOf(const char* port) {
+  std::vector<std::string> out;
+  jack_client_t* c = jack_client_open("quav_look", JackNoStartServer, nullptr);
+  if (!c) return out;
+  if (jack_port_t* p = jack_port_by_name(c, port)) {
+    if (const char** names = jack_port_get_all_connections(c, p)) {
+      for (const char** n = names; *n; ++n) out.emplace_back(*n);
+      jack_free(names);
+    }
+  }
+  jack_client_close(c);
+  return out;
+}
+
+TEST(JackEndToEnd, MidiOutConnectsItselfToARunningSynthUnlessToldNot) {
+  TempDir tmp;
+  Child jackd;
+  ASSERT_TRUE(StartServer(jackd, "quav-connect-" + std::to_string(getpid()), tmp.path + "/jackd.log"));
+  // jack_midi_dump stands in for a soft synth: a client with a MIDI input.
+  Child synth;
+  ASSERT_TRUE(synth.Start({"jack_midi_dump", "-a", "quav_synth"}, tmp.path + "/dump.txt"));
+  ASSERT_TRUE(WaitFor([] { return ServerHas("quav_synth:input"); }, std::chrono::seconds(10)));
+  SetMidiNoticeHook([](const char* text) { notices.emplace_back(text); });
+  struct Case {
+    const char* connect;  // QUAV_MIDI_CONNECT, or nullptr
+    const char* choice;
+    std::vector<std::string> notices;
+    std::vector<std::string> connected;
+  };
+  const Case cases[] = {
+      {nullptr, "jack", {"MIDI Out: JACK, connected to quav_synth:input"}, {"quav_synth:input"}},
+      {nullptr, "auto", {"MIDI Out: JACK (Quaverly:midi_out), connected to quav_synth:input"}, {"quav_synth:input"}},
+      {"none", "jack", {}, {}},
+      {"none", "auto", {"MIDI Out: JACK (Quaverly:midi_out)"}, {}},
+  };
+  for (const Case& c : cases) {
+    if (c.connect) setenv("QUAV_MIDI_CONNECT", c.connect, 1);
+    notices.clear();
+    std::unique_ptr<MidiOut> out = OpenMidiOut(c.choice);
+    EXPECT_EQ(notices, c.notices) << c.choice;
+    EXPECT_EQ(ConnectionsOf("Quaverly:midi_out"), c.connected) << c.choice;
+    unsetenv("QUAV_MIDI_CONNECT");
+  }
+  SetMidiNoticeHook(nullptr);
+  synth.Stop();
+  jackd.Stop();
+  unsetenv("JACK_DEFAULT_SERVER");
+}
+
 TEST(JackEndToEnd, ServerVanishingWhilePlayingGivesOneNoticeAndPlayGoesOn) {
   TempDir tmp;
   Child jackd;

@@ -137,6 +137,36 @@ TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
   EXPECT_EQ(notices.size(), 1u);  // capture files are MIDI Out only
 }
 
+TEST_F(MidiPorts, APortWithAVariableOfItsOwnGoesToItsOwnEndpoint) {
+  std::string first = dir + "/first.txt";
+  std::string third = dir + "/third.txt";
+  setenv("QUAV_MIDI_OUT", ("file:" + first).c_str(), 1);
+  setenv("QUAV_MIDI_OUT_3", ("file:" + third).c_str(), 1);
+  {
+    std::unique_ptr<MidiOut> out = OpenMidiOutPorts();
+    unsetenv("QUAV_MIDI_OUT");
+    unsetenv("QUAV_MIDI_OUT_3");
+    const uint8_t note[] = {0x90, 60, 100};
+    const uint8_t clock[] = {0xF8};
+    out->Send(note, 3, 0, 2);  // before the song says it uses port 3: dropped
+    out->UsePorts(0b111);
+    out->Send(note, 3, 0, 0);
+    out->Send(note, 3, 0, 1);
+    out->Send(note, 3, 0, 2);
+    out->Send(clock, 1, 0, 0);
+  }
+  EXPECT_TRUE(notices.empty());
+  auto ports_and_bytes = [](const std::string& path) {
+    std::ifstream f(path);
+    std::string all;
+    for (std::string line; std::getline(f, line);) all += line.substr(line.find(' ')) + "\n";
+    return all;
+  };
+  // Port 2 has no variable: the first endpoint carries it as its own port 2.
+  EXPECT_EQ(ports_and_bytes(first), " P1 90 3C 64\n P2 90 3C 64\n P1 F8\n");
+  EXPECT_EQ(ports_and_bytes(third), " P1 90 3C 64\n P1 F8\n");
+}
+
 TEST_F(MidiPorts, RawFifoNeedsAReaderAndSurvivesItsLoss) {
   std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

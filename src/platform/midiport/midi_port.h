@@ -51,6 +51,10 @@ class MidiIn {
 };
 
 std::unique_ptr<MidiOut> OpenMidiOut(std::string_view choice);
+// MIDI Out for the program: port 1 (and every port without a variable of its
+// own) from QUAV_MIDI_OUT; port N from QUAV_MIDI_OUT_N (2-16) where set,
+// opened when a song first uses it. Foreground.
+std::unique_ptr<MidiOut> OpenMidiOutPorts();
 std::unique_ptr<MidiIn> OpenMidiIn(std::string_view choice);
 
 // Notices about endpoints ("MIDI Out: ..."), from any thread. The default

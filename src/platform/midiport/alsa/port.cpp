@@ -5,6 +5,9 @@
 #endif
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace quav::midiport::alsa {
 
@@ -172,12 +175,67 @@ class AlsaIn final : public MidiIn {
   bool failed_ = false;
 };
 
-std::unique_ptr<AlsaOut> OpenAlsaOut(std::string_view target, std::string* error) {
+// Soft synths a user runs to hear a sequencer, by client name.
+constexpr const char* kSoftSynths[] = {"FLUID Synth", "TiMidity", "Qsynth", "ZynAddSubFX",
+                                       "Yoshimi", "LinuxSampler", "setBfree", "Hydrogen"};
+
+bool AutoConnectWanted() {
+  const char* v = std::getenv("QUAV_MIDI_CONNECT");
+  return !(v && std::strcmp(v, "none") == 0);
+}
+
+// For MIDI Out the first port that takes writes and is no through port, a
+// known soft synth before the rest; for MIDI In the first hardware source.
+bool FindAutoPort(Client& c, bool out, snd_seq_addr_t* found, std::string* name) {
+  snd_seq_client_info_t* ci;
+  snd_seq_port_info_t* pi;
+  snd_seq_client_info_alloca(&ci);
+  snd_seq_port_info_alloca(&pi);
+  const int self = snd_seq_client_id(c.seq);
+  const unsigned need = out ? SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE
+                            : SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+  int best = 3;  // rank: 0 soft synth, 1 hardware, 2 other
+  snd_seq_client_info_set_client(ci, -1);
+  while (snd_seq_query_next_client(c.seq, ci) >= 0) {
+    const int client = snd_seq_client_info_get_client(ci);
+    const char* cname = snd_seq_client_info_get_name(ci);
+    if (client == self || client == SND_SEQ_CLIENT_SYSTEM || std::strstr(cname, "Through")) continue;
+    int soft = 0;
+    for (const char* s : kSoftSynths) soft |= std::strstr(cname, s) != nullptr;
+    snd_seq_port_info_set_client(pi, client);
+    snd_seq_port_info_set_port(pi, -1);
+    while (snd_seq_query_next_port(c.seq, pi) >= 0) {
+      const unsigned caps = snd_seq_port_info_get_capability(pi);
+      const bool hardware = snd_seq_port_info_get_type(pi) & SND_SEQ_PORT_TYPE_HARDWARE;
+      if ((caps & need) != need || (caps & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
+      if (!out && !hardware) continue;
+      const int rank = soft && out ? 0 : hardware ? 1 : 2;
+      if (rank >= best) continue;
+      best = rank;
+      *found = *snd_seq_port_info_get_addr(pi);
+      *name = std::string(cname) + " (" + std::to_string(found->client) + ":" + std::to_string(found->port) + ")";
+    }
+  }
+  return best < 3;
+}
+
+void AutoConnect(Client& c, int port, bool out, std::string* connected) {
+  snd_seq_addr_t addr;
+  std::string name;
+  if (!AutoConnectWanted() || !FindAutoPort(c, out, &addr, &name)) return;
+  int err = out ? snd_seq_connect_to(c.seq, port, addr.client, addr.port)
+                : snd_seq_connect_from(c.seq, port, addr.client, addr.port);
+  if (err >= 0 && connected) *connected = name;
+}
+
+std::unique_ptr<AlsaOut> OpenAlsaOut(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   int port = MakePort(*c, "midi_out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, error);
   if (port < 0) return nullptr;
-  if (!target.empty()) {
+  if (target.empty()) {
+    AutoConnect(*c, port, true, connected);
+  } else {
     snd_seq_addr_t addr;
     if (!ParseTarget(*c, target, &addr, error) ||
         snd_seq_connect_to(c->seq, port, addr.client, addr.port) < 0) {
@@ -197,12 +255,12 @@ std::unique_ptr<AlsaOut> OpenAlsaOut(std::string_view target, std::string* error
 
 }  // namespace
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
-  return OpenAlsaOut(target, error);
+std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error, std::string* connected) {
+  return OpenAlsaOut(target, error, connected);
 }
 
-std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error) {
-  std::unique_ptr<AlsaOut> out = OpenAlsaOut({}, error);
+std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error, std::string* connected) {
+  std::unique_ptr<AlsaOut> out = OpenAlsaOut({}, error, connected);
   if (!out) return nullptr;
   if (!out->Connected()) {
     *error = "nothing is connected to the ALSA port";
@@ -211,12 +269,14 @@ std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error) {
   return out;
 }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
+std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   int port = MakePort(*c, "midi_in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, error);
   if (port < 0) return nullptr;
-  if (!target.empty()) {
+  if (target.empty()) {
+    AutoConnect(*c, port, false, connected);
+  } else {
     snd_seq_addr_t addr;
     if (!ParseTarget(*c, target, &addr, error) ||
         snd_seq_connect_from(c->seq, port, addr.client, addr.port) < 0) {
@@ -236,14 +296,14 @@ std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
 
 #else  // built without ALSA
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error) {
+std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error, std::string*) {
   *error = "built without ALSA";
   return nullptr;
 }
 
-std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error) { return OpenOut({}, error); }
+std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error, std::string*) { return OpenOut({}, error); }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error) {
+std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error, std::string*) {
   *error = "built without ALSA";
   return nullptr;
 }

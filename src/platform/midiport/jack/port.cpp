@@ -7,7 +7,9 @@
 #endif
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace quav::midiport::jack {
 
@@ -224,14 +226,48 @@ class JackIn final : public MidiIn {
   bool reported_ = false;
 };
 
+// The first MIDI port with the flags that belongs to another client; empty
+// when there is none.
+std::string FirstOtherPort(Client& c, unsigned long flags) {
+  std::string own = std::string(jack_get_client_name(c.client)) + ":";
+  std::string found;
+  if (const char** ports = jack_get_ports(c.client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+    for (const char** p = ports; *p && found.empty(); ++p) {
+      if (std::string_view(*p).substr(0, own.size()) != own) found = *p;
+    }
+    jack_free(ports);
+  }
+  return found;
+}
+
+bool AutoConnectWanted() {
+  const char* v = std::getenv("QUAV_MIDI_CONNECT");
+  return !(v && std::strcmp(v, "none") == 0);
+}
+
+// Connects MIDI Out to the first hardware synth, else a soft synth; MIDI In
+// from the first hardware source. Quietly nothing when there is none.
+void AutoConnect(Client& c, jack_port_t* port, bool out, std::string* connected) {
+  if (!AutoConnectWanted()) return;
+  std::string other = FirstOtherPort(c, (out ? JackPortIsInput : JackPortIsOutput) | JackPortIsPhysical);
+  if (other.empty() && out) other = FirstOtherPort(c, JackPortIsInput);
+  if (other.empty()) return;
+  const char* own = jack_port_name(port);
+  if (jack_connect(c.client, out ? own : other.c_str(), out ? other.c_str() : own) == 0 && connected) {
+    *connected = other;
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
+std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   jack_port_t* port = Register(*c, "midi_out", JackPortIsOutput, error);
   if (!port) return nullptr;
-  if (!target.empty() && jack_connect(c->client, jack_port_name(port), std::string(target).c_str()) != 0) {
+  if (target.empty()) {
+    AutoConnect(*c, port, true, connected);
+  } else if (jack_connect(c->client, jack_port_name(port), std::string(target).c_str()) != 0) {
     *error = "cannot connect to " + std::string(target);
     jack_port_unregister(c->client, port);
     return nullptr;
@@ -240,12 +276,14 @@ std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
   return std::make_unique<JackOut>(std::move(c));
 }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
+std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   jack_port_t* port = Register(*c, "midi_in", JackPortIsInput, error);
   if (!port) return nullptr;
-  if (!target.empty() && jack_connect(c->client, std::string(target).c_str(), jack_port_name(port)) != 0) {
+  if (target.empty()) {
+    AutoConnect(*c, port, false, connected);
+  } else if (jack_connect(c->client, std::string(target).c_str(), jack_port_name(port)) != 0) {
     *error = "cannot connect from " + std::string(target);
     jack_port_unregister(c->client, port);
     return nullptr;
@@ -264,12 +302,12 @@ unsigned ServerSampleRate() {
 
 unsigned ServerSampleRate() { return 0; }
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error) {
+std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error, std::string*) {
   *error = "built without JACK";
   return nullptr;
 }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error) {
+std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error, std::string*) {
   *error = "built without JACK";
   return nullptr;
 }
