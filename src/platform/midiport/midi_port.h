@@ -5,12 +5,18 @@
 //                   connected there, else JACK if a server runs, else the
 //                   built-in synth if an audio device opens, else none (one
 //                   notice says which); MIDI In: ALSA, else JACK, else none
-//   alsa[:CLIENT:PORT]   ALSA sequencer client "Quaverly", optionally connected
-//   jack[:PORT]     JACK client "Quaverly" (midi_out / midi_in), optionally connected
+//   alsa[:CLIENT:PORT]   ALSA sequencer client "Quaverly", connected to the
+//                   port named, else to the first running synth
+//   jack[:PORT]     JACK client "Quaverly" (midi_out / midi_in), the same
 //   raw:PATH        a rawmidi or serial device, or a FIFO
 //   file:PATH       time-stamped text capture (MIDI Out only)
 //   synth[:FILE.sf2]  built-in General MIDI synthesizer (MIDI Out only)
 //   none            nothing
+// MIDI Out has ports 0-15 (a track's Pt less one). ALSA and JACK make a port
+// "out N" for each further port a song uses (port 0 is midi_out); raw: sends
+// the multi-port select 0xF5 N before a message for another port than the
+// last; file: writes the port on each line; synth: plays them all.
+// QUAV_MIDI_CONNECT=none stops ALSA and JACK connecting themselves.
 // Opening never fails: an endpoint that cannot be opened gives one notice
 // and is replaced by none; one that disappears later gives one notice and
 // goes quiet. Nothing here ever ends the program.
