@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/file_hooks.h"
+#include "files/smf_write.h"
 #include "files/smf_import.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
@@ -15,6 +16,7 @@
 #include "platform/exit_handlers.h"
 #include "platform/progstate.h"
 #include "song/status_hook.h"
+#include "song/track.h"
 #include "song/values.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
@@ -215,9 +217,29 @@ int SaveCommand() {
   return SaveToName(work_file_name);
 }
 
+namespace {
+
+// A MIDI file name exports the song; it keeps its work-file name and mark.
+int ExportToMidiName(const std::string& name) {
+  if (!CheckDiskSpace(name.c_str())) return 0;
+  ShowPleaseWait();
+  std::string error;
+  const int ok = ExportMidiFile(name.c_str(), SmfExportOptions{}, &error);
+  RedrawScreen();
+  if (!ok) {
+    ShowError("Cannot save MIDI file", error.c_str());
+    return 0;
+  }
+  ShowMessage("MIDI file written: %s", Tail(name, 50).c_str());
+  return 1;
+}
+
+}  // namespace
+
 int SaveAsCommand() {
   std::string name = work_file_name;
   if (!AskSaveFileName(&name)) return 0;
+  if (IsMidiFileName(name.c_str())) return ExportToMidiName(name);
   // The song takes the new name only once it is saved under it.
   if (!SaveToName(name)) return 0;
   work_file_name = name;
@@ -245,6 +267,18 @@ void MergeCommand() {
 }
 
 void ExtractCommand() {
+  // The selected tracks (and the current one) are what is written; when they
+  // hold neither events nor names there is nothing to extract.
+  bool any = false;
+  for (int t = 0; t < TRACK_COUNT && !any; ++t) {
+    const Track& tr = tracks[static_cast<size_t>(t)];
+    const bool chosen = t == current_track || (tr.flags & TRACK_SELECTED);
+    any = chosen && (tr.stream.count > 0 || tr.name || tr.name2);
+  }
+  if (!any) {
+    ShowError("Nothing to extract", "The selected tracks are empty");
+    return;
+  }
   // Starts without a name, so that Enter alone cannot write the part over
   // the song's own file.
   std::string path = work_file_name.empty() ? "" : SplitPath(work_file_name).dir;

@@ -2,8 +2,10 @@
 
 #include "midi/transport.h"
 #include "platform/report.h"
+#include "edit/search.h"
 #include "song/clipboard.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/tempo.h"
@@ -29,6 +31,11 @@ void CreateDefaultMaps(StartupContext&) {
   }
 }
 
-void SetUpClipboard(StartupContext&) { InitClipboard(); }
+void SetUpClipboard(StartupContext&) {
+  InitClipboard();
+  InitUndo();
+}
+
+void ResetEventFilters(StartupContext&) { InitSearch(); }
 
 }  // namespace quav

@@ -65,7 +65,7 @@ constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {18, "reset the real-time settings", ResetRealtimeStep},
     {19, "create the fixed windows", CreateFixedWindows},
     {20, "create the menu bar and configure the MPU-401", CreateMenuBar},
-    {21, "reset the event filter and create the help window", nullptr},
+    {21, "reset the event filter and create the help window", ResetEventFilters},
     {22, "initialise the track table", SetUpTrackTable},
     {23, "create the default meter and tempo maps", CreateDefaultMaps},
     {24, "empty the clipboard and initialise undo", SetUpClipboard},

@@ -2,7 +2,11 @@
 
 #include "app/file_cmds.h"
 #include "app/song_setup.h"
+#include "edit/edit_view.h"
+#include "edit/search.h"
 #include "edit/trackcmd.h"
+#include "edit/transform.h"
+#include "edit/undo_cmd.h"
 #include "files/file_hooks.h"
 #include "midi/liverec.h"
 #include "midi/mpu.h"
@@ -16,6 +20,7 @@
 #include "screen/window.h"
 #include "song/status_hook.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
@@ -78,6 +83,18 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_GOTO, GOTO_END, GotoEnd},
     {MENU_GOTO, GOTO_PREVIOUS_MEASURE, GotoPreviousMeasure},
     {MENU_GOTO, GOTO_NEXT_MEASURE, GotoNextMeasure},
+    {MENU_GOTO, GOTO_SEARCH, SearchCommand},
+    {MENU_GOTO, GOTO_SEARCH_AGAIN, SearchAgainCommand},
+
+    {MENU_EDIT, EDIT_UNDO, UndoCommand},
+    {MENU_EDIT, EDIT_QUANTIZE, QuantizeCommand},
+    {MENU_EDIT, EDIT_INTERPOLATE, InterpolateCommand},
+    {MENU_EDIT, EDIT_LENGTH, LengthCommand},
+    {MENU_EDIT, EDIT_SLIDE, SlideCommand},
+    {MENU_EDIT, EDIT_RETROGRADE, RetrogradeCommand},
+    {MENU_EDIT, EDIT_PITCH_TRANSPOSE, PitchTransposeCommand},
+    {MENU_EDIT, EDIT_VELOCITY_SCALE, VelocityScaleCommand},
+    {MENU_EDIT, EDIT_CONTROLLER_FILL, ControllerFillCommand},
 
     {MENU_TRACK, TRK_NAME, SetTrackNames},
     {MENU_TRACK, TRK_NAME2, SetTrackNames2},
@@ -117,6 +134,7 @@ void WireProgram() {
   SetSongValuesResetHook(ResetOwnedSongValues);
   SetMarkerDrawHook(DrawMarkerWindow);
   SetViewForNowHook(RefreshViewForNow);
+  SetUndoMenuTextHook(SetUndoMenuText);
   file_hooks.refresh_view = RefreshView;
   file_hooks.update_screen = UpdateScreen;
 
@@ -151,6 +169,7 @@ void WireProgram() {
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
+  SetEditViewHooks({RefreshView, RefreshViewForNow});
   for (const MenuEntry& e : MENU_COMMANDS) SetMenuHandler(e.menu, e.item, e.handler);
 }
 
@@ -164,6 +183,7 @@ void UnwireProgram() {
   SetSongValuesResetHook(nullptr);
   SetMarkerDrawHook(nullptr);
   SetViewForNowHook(nullptr);
+  SetUndoMenuTextHook(nullptr);
   file_hooks = FileHooks{};
   SetMpuReceivers(MpuReceivers{});
   SetTransportUi(TransportUi{});
@@ -177,6 +197,7 @@ void UnwireProgram() {
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);
+  SetEditViewHooks({nullptr, nullptr});
   ResetMenuBar();
 }
 

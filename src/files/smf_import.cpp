@@ -4,9 +4,11 @@
 
 #include "files/smf_song.h"
 #include "platform/dosfs.h"
+#include "song/comments.h"
 #include "song/ownstring.h"
 #include "song/stream.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/meter.h"
 #include "time/tempo.h"
 
@@ -19,6 +21,7 @@ constexpr const char* NO_MEMORY = "Not enough memory";
 // The empty song of File / New, after a failed install.
 void ResetSong() {
   ClearTrackTable();
+  ClearUndo();  // copies of the old song's tracks must never come back into this one
   SongClearSlots();
   SongSetKeySignature(0);
   CreateMeterMap(4, 2, false);
@@ -64,6 +67,9 @@ int InstallSmfSong(const SmfSong& song, std::string* error) {
     }
     std::memcpy(ev, from.events.data(), from.events.size() * sizeof(Event));
     to.flags = static_cast<uint8_t>(to.flags & ~TRACK_MUTED);
+  }
+  if (ok && !song.comments.empty()) {
+    ok = SetCommentsText(song.comments.data(), static_cast<uint32_t>(song.comments.size())) == 1;
   }
   if (!ok) {
     ResetSong();

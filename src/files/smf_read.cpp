@@ -213,6 +213,7 @@ class TrackBuilder {
           Add(track, tick, m.status, m.d1, m.d2);
         }
       } else if (m.status == 0xFF) {
+        if (m.d1 == 0x7F && IsTrackMark(m)) continue;
         if (m.d1 == 0x03 && !named) {
           named = true;
           NameTrack(target, data_ + m.off, m.len);
@@ -229,6 +230,27 @@ class TrackBuilder {
 
   // Type 0: the file track's name, which every channel track takes.
   const std::string& type0_name() const { return type0_name_; }
+
+  bool IsTrackMark(const RawMsg& m) const {
+    return m.len == SMF_TRACK_MARK_LENGTH && std::memcmp(data_ + m.off, SMF_TRACK_MARK, 3) == 0;
+  }
+  // The song track number our export marked the file track with, or -1.
+  int MarkedNumber(const RawTrack& raw) const {
+    for (const RawMsg& m : raw.msgs) {
+      if (m.status == 0xFF && m.d1 == 0x7F && IsTrackMark(m)) return data_[m.off + 3];
+    }
+    return -1;
+  }
+  // The file track's first name, cleaned as a track name is.
+  std::string FirstName(const RawTrack& raw) const {
+    for (const RawMsg& m : raw.msgs) {
+      if (m.status == 0xFF && m.d1 == 0x03) {
+        SmfSummary ignored;
+        return CleanName(data_ + m.off, m.len, &ignored);
+      }
+    }
+    return "";
+  }
 
  private:
   struct OpenNote {
@@ -577,6 +599,7 @@ SmfResult ParseSmf(const uint8_t* data, size_t size, SmfSong* out) {
   // A type 0 file with several tracks is read like type 1.
   const bool split_channels = out->format == 0 && raws.size() == 1;
   auto builder = std::make_unique<TrackBuilder>(out, &conv, data);
+  int next_track = 0;
   for (size_t i = 0; i < raws.size(); ++i) {
     if (split_channels) {
       out->tracks.resize(16);
@@ -584,11 +607,26 @@ SmfResult ParseSmf(const uint8_t* data, size_t size, SmfSong* out) {
       for (size_t c = 0; c < 16; ++c) {
         if (!out->tracks[c].events.empty()) out->tracks[c].name = builder->type0_name();
       }
-    } else if (i < static_cast<size_t>(SMF_MAX_TRACKS)) {
-      builder->Build(raws[i], static_cast<int>(i));
-    } else {
-      out->summary.Add(SMF_TRACKS_DROPPED);
+      continue;
     }
+    // Our own export says where each track belongs; other files fill the
+    // song's tracks in order, and a file track without any music (a title
+    // or tempo track) is no song track: its name goes to the comments.
+    const bool music = std::any_of(raws[i].msgs.begin(), raws[i].msgs.end(),
+                                   [](const RawMsg& m) { return m.status < 0xFF; });
+    int number = builder->MarkedNumber(raws[i]);
+    if (number < 0 && !music) {
+      const std::string name = builder->FirstName(raws[i]);
+      if (!name.empty()) out->comments += name + "\n";
+      continue;
+    }
+    if (number < 0) number = next_track;
+    if (number >= SMF_MAX_TRACKS) {
+      out->summary.Add(SMF_TRACKS_DROPPED);
+      continue;
+    }
+    builder->Build(raws[i], number);
+    next_track = std::max(next_track, number + 1);
   }
   return SMF_OK;
 }

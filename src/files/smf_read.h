@@ -61,8 +61,18 @@ struct SmfSong {
   std::vector<SmfMeter> meters;      // first at measure 1, measures strictly rising
   int key_signature = -1;            // tonic 0-11 above C; -1 when the file has none
   std::vector<std::vector<uint8_t>> slots;  // dumps, each F0 ... F7; at most 64
+  // The names of file tracks that hold no music (a type 1 file's title or
+  // tempo track): they become no song track; each name is one line here.
+  std::string comments;
   SmfSummary summary;
 };
+
+// The sequencer-specific meta event (FF 7F) our export writes at the start
+// of each file track to carry the song track number it came from, so that a
+// file read back puts every track on its number: 7D (the non-commercial
+// maker id), 'Q', 'V', then the number 0-255.
+constexpr uint8_t SMF_TRACK_MARK[3] = {0x7D, 'Q', 'V'};
+constexpr uint32_t SMF_TRACK_MARK_LENGTH = 4;
 
 // True if the bytes start like a MIDI file (MThd, or a RIFF RMID wrapper).
 bool LooksLikeSmf(const uint8_t* data, size_t size);

@@ -1,6 +1,7 @@
 #include "files/smf_summary.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace quav {
 
@@ -49,13 +50,27 @@ const char* SmfNoteText(SmfNote n) {
   return n >= 0 && n < SMF_NOTE_COUNT ? kTexts[n] : "";
 }
 
-std::string SmfSummaryLine(const SmfSummary& s) {
-  std::string line;
+std::string SmfSummaryLine(const SmfSummary& s, size_t max_chars) {
+  static constexpr char MORE[] = "; and more";
+  // Damage to the file first: it matters most when the line runs out.
+  int order[SMF_NOTE_COUNT];
+  int n = 0;
+  for (SmfNote first : {SMF_CHUNK_TRUNCATED, SMF_BAD_DATA, SMF_SYSEX_INCOMPLETE}) order[n++] = first;
   for (int i = 0; i < SMF_NOTE_COUNT; ++i) {
+    if (i != SMF_CHUNK_TRUNCATED && i != SMF_BAD_DATA && i != SMF_SYSEX_INCOMPLETE) order[n++] = i;
+  }
+  std::string line;
+  for (int k = 0; k < SMF_NOTE_COUNT; ++k) {
+    const int i = order[k];
     if (!s.count[i]) continue;
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s%u x %s", line.empty() ? "" : "; ",
                   static_cast<unsigned>(s.count[i]), kTexts[i]);
+    bool last = true;
+    for (int j = k + 1; j < SMF_NOTE_COUNT; ++j) last = last && !s.count[order[j]];
+    // Room is kept for saying there is more, rather than cutting a word.
+    const size_t room = last ? max_chars : max_chars - (sizeof MORE - 1);
+    if (line.size() + std::strlen(buf) > room) return line.empty() ? "import notes: see quavtool info" : line + MORE;
     line += buf;
   }
   return line;

@@ -48,8 +48,8 @@ struct SmfSummary {
 
 // "tempos rounded to whole beats per minute" and so on, without the count.
 const char* SmfNoteText(SmfNote n);
-// One line for the message line: "3 tempos rounded ..., 1 meter moved ..."
-// joined with "; ". Empty when nothing was lost.
-std::string SmfSummaryLine(const SmfSummary& s);
+// One line: "3 x tempo rounded ...; 1 x meter moved ..." at most max_chars
+// long (the rest as "; and more"). Empty when nothing was lost.
+std::string SmfSummaryLine(const SmfSummary& s, size_t max_chars = 79);
 
 }  // namespace quav

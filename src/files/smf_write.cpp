@@ -1,9 +1,12 @@
 #include "files/smf_write.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
+#include "files/smf_read.h"
 #include "files/smf_song.h"
 #include "platform/dosfs.h"
 #include "song/stream.h"
@@ -128,7 +131,9 @@ void WriteSlot(Writer& w, uint64_t t, int slot) {
   }
 }
 
-void WriteTrack(Writer& w, const Track& tr, bool as_played, std::vector<Pending>& pend) {
+// number: the song track, carried in our sequencer-specific mark.
+void WriteTrack(Writer& w, int number, bool as_played, std::vector<Pending>& pend) {
+  const Track& tr = tracks[static_cast<size_t>(number)];
   pend.clear();
   const Event* ev = StreamEvents(tr.stream);
   const uint32_t n = tr.stream.count;
@@ -165,6 +170,9 @@ void WriteTrack(Writer& w, const Track& tr, bool as_played, std::vector<Pending>
     return a.time != b.time ? a.time < b.time : (a.order == 0) > (b.order == 0);
   });
   w.BeginTrack();
+  const uint8_t mark[SMF_TRACK_MARK_LENGTH] = {SMF_TRACK_MARK[0], SMF_TRACK_MARK[1], SMF_TRACK_MARK[2],
+                                               static_cast<uint8_t>(number)};
+  w.Meta(0, 0x7F, mark, SMF_TRACK_MARK_LENGTH);
   if (tr.name) w.Meta(0, 0x03, reinterpret_cast<const uint8_t*>(tr.name), static_cast<uint32_t>(std::strlen(tr.name)));
   for (const Pending& p : pend) {
     if (p.n == 0) {
@@ -177,8 +185,11 @@ void WriteTrack(Writer& w, const Track& tr, bool as_played, std::vector<Pending>
   w.EndTrack(w.last());
 }
 
+// A named track without events is kept too (it reads back on its number),
+// except in a file meant to sound as played.
 bool Written(const Track& t, bool as_played) {
-  return t.stream.count > 0 && !(as_played && (t.flags & (TRACK_MUTED | TRACK_ARCHIVED)));
+  if (as_played) return t.stream.count > 0 && !(t.flags & (TRACK_MUTED | TRACK_ARCHIVED));
+  return t.stream.count > 0 || t.name;
 }
 
 }  // namespace
@@ -199,10 +210,15 @@ std::vector<uint8_t> ExportMidiBytes(const SmfExportOptions& options) {
   w.Raw({0, 1, static_cast<uint8_t>(ntrks >> 8), static_cast<uint8_t>(ntrks), 0, TICKS_PER_QUARTER});
   WriteConductor(w);
   std::vector<Pending> pend;
-  for (const Track& t : tracks) {
-    if (Written(t, options.as_played)) WriteTrack(w, t, options.as_played, pend);
+  for (int t = 0; t < TRACK_COUNT; ++t) {
+    if (Written(tracks[static_cast<size_t>(t)], options.as_played)) WriteTrack(w, t, options.as_played, pend);
   }
   return std::move(w.out());
+}
+
+bool IsMidiFileName(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  return dot && (strcasecmp(dot, ".mid") == 0 || strcasecmp(dot, ".midi") == 0 || strcasecmp(dot, ".smf") == 0);
 }
 
 int ExportMidiFile(const char* path, const SmfExportOptions& options, std::string* error) {

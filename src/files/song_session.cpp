@@ -8,6 +8,7 @@
 #include "song/heapmem.h"
 #include "song/sysx_slots.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/meter.h"
 #include "time/region.h"
 #include "time/tempo.h"
@@ -20,6 +21,7 @@ namespace {
 void ForgetSongBlocks() {
   InitTrackTable();
   InitClipboard();
+  InitUndo();
   EmptySlots();
   FreeRegions();
   comments = Comments{};

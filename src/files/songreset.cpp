@@ -10,6 +10,7 @@
 #include "song/status_hook.h"
 #include "song/sysx_slots.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/region.h"
@@ -20,6 +21,7 @@ namespace quav {
 void ResetSong() {
   ClearTrackTable();
   FreeClipboard();
+  ClearUndo();
   // The values reset with the track table that live in higher layers; the
   // program's reset hook does the same, so this holds without it too.
   ResetNow();

@@ -32,6 +32,10 @@ int CreateComments();
 // internal error "Couldn't reallocate comments" and leaves no block.
 void ResetComments();
 
+// Replaces the comments with n bytes of text (made well-formed as below);
+// 0 when no memory is left (the old comments stay).
+int SetCommentsText(const char* text, uint32_t n);
+
 // Turns raw bytes (text[0..raw_length)) into a well-formed notepad text in
 // place: the text ends at its first zero byte, is cut so that its length
 // stays within max_length, gets a final line feed when it lacks one, and the

@@ -73,6 +73,11 @@ void FreeTrack(Track& t) {
   InitTrack(t);
 }
 
+bool IsTargetTrack(int track) {
+  if (track < 0 || track >= TRACK_COUNT) return false;
+  return track == current_track || (tracks[static_cast<size_t>(track)].flags & TRACK_SELECTED) != 0;
+}
+
 void RecountSelected() {
   selected_count = 0;
   for (const Track& t : tracks) selected_count += (t.flags & TRACK_SELECTED) ? 1 : 0;

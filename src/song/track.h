@@ -90,6 +90,9 @@ void InvertTrackSelection();
 // selected, the selected track when exactly one is and it is current_track,
 // otherwise -1 (the command is refused).
 int SingleTargetTrack();
+// A track the region commands act on: one with TRACK_SELECTED, or
+// current_track. False for numbers outside 0-255.
+bool IsTargetTrack(int track);
 // song_end = the largest last-event time over the non-empty tracks (0 when
 // all are empty); offsets and durations do not count. Returns it.
 uint32_t ComputeSongEnd();

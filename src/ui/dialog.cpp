@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* MODULE = "dialog";
 constexpr int MIN_WIDTH = 21;
-constexpr int MAX_ITEMS = 64;
+constexpr int MAX_ITEMS = 96;
 // No key yet: what the first editor is given, and what follows a click that
 // was taken by nothing (the editor then reads a fresh key instead of being
 // handed the same click again).

@@ -13,7 +13,8 @@
 namespace quav {
 namespace {
 
-constexpr int NAME_WIDTH = 8;
+// Linux names are taken whole, not cut to the 8 characters of DOS.
+constexpr int NAME_WIDTH = 63;
 constexpr int PATH_WIDTH = 63;
 
 const DialogItem FILE_NAME_ITEMS[] = {
@@ -48,7 +49,8 @@ int AskSaveFileName(std::string* path) {
     if (Usable(name, true) && Usable(dir, false)) break;
     ShowError("You can't put spaces in DOS filenames.", "Try again.");
   }
-  *path = JoinPath(dir, name, ".WRK");
+  // A name typed with its own extension (SONG.MID) keeps it.
+  *path = JoinPath(dir, name, SplitPath(name).ext.empty() ? ".WRK" : "");
   return 1;
 }
 

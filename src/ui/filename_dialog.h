@@ -13,8 +13,10 @@
 namespace quav {
 
 // The save mode of the work-file name question: *path (may be empty) gives
-// the starting texts; an empty one starts in the current directory. 1 with
-// the chosen path in *path, 0 (path untouched) when cancelled.
+// the starting texts; an empty one starts in the current directory. The name
+// is taken whole (up to 63 characters); ".WRK" is added unless it has an
+// extension of its own. 1 with the chosen path in *path, 0 (path untouched)
+// when cancelled.
 int AskSaveFileName(std::string* path);
 
 enum WorkFileNameMode : int {

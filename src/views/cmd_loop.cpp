@@ -11,6 +11,7 @@
 #include "screen/mouse.h"
 #include "ui/memmap.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/markers.h"
 #include "time/tempo.h"
 #include "ui/colors.h"
@@ -132,7 +133,7 @@ MenuConditions CurrentMenuConditions() {
   c.punch_on = punch_enabled;
   c.shuttle_flags = shuttle_flags;
   c.tempo_offset_slot = tempo_offsets.current;
-  c.undo_available = hooks.undo_available && hooks.undo_available();
+  c.undo_available = UndoAvailable();
   return c;
 }
 

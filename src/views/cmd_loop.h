@@ -8,9 +8,9 @@
 //
 // Each view supplies six operations (ViewOps) with SetViewOps at start-up.
 // Other modules reach the current view through the dispatchers OpenView,
-// CloseView, RefreshView and RefreshViewForNow. The real-time state and the
-// time window are read where they live; undo and help, until their modules
-// are part of the program, through CommandLoopHooks. Foreground only.
+// CloseView, RefreshView and RefreshViewForNow. The real-time state, the
+// time window and undo are read where they live; help, until its module is
+// part of the program, through CommandLoopHooks. Foreground only.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,6 @@ void SwitchToView() {
 // State read by the menu rules and the routing that other modules own. A
 // null entry reads as false / nothing there.
 struct CommandLoopHooks {
-  bool (*undo_available)();
   void (*show_help)();        // F1: help on the current topic (the help system)
 };
 void SetCommandLoopHooks(const CommandLoopHooks& hooks);

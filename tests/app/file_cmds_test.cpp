@@ -18,6 +18,7 @@
 #include "song/ownstring.h"
 #include "song/sysx_slots.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "time/meter.h"
@@ -39,6 +40,7 @@ class FileCommandsTest : public ScreenTest {
     ASSERT_EQ(CreateErrorWindow(), 1);
     ASSERT_EQ(CreateMessageWindow(), 1);
     InitTrackTable();
+    InitUndo();
     ResetSong();
     work_file_name.clear();
     seen.clear();
@@ -147,6 +149,23 @@ TEST_F(FileCommandsTest, SaveAsWritesUnderTheNewNameAndTakesIt) {
   EXPECT_STREQ(tracks[0].name, "Newer");
 }
 
+TEST_F(FileCommandsTest, SaveAsTakesALongNameWholeAndExportsAMidiName) {
+  SetString(&tracks[0].name, "Lead");
+  ASSERT_EQ(InsertEvent(tracks[0].stream, 0, MakeEvent(0, 0x90, 60, 100, 120)), 1);
+  work_changed = true;
+  Answer("\x15" "fastroute\r");
+  EXPECT_EQ(SaveAsCommand(), 1);
+  EXPECT_EQ(work_file_name, disk.Path("fastroute.WRK")) << "nine letters, all kept";
+  work_changed = true;
+  Answer("\x15" "fastroute.mid\r");
+  EXPECT_EQ(SaveAsCommand(), 1);
+  EXPECT_EQ(work_file_name, disk.Path("fastroute.WRK")) << "the song keeps its work-file name";
+  EXPECT_TRUE(work_changed) << "the work file is still behind";
+  const std::string mid = ReadAll(disk.Path("fastroute.mid"));
+  ASSERT_GE(mid.size(), 14u);
+  EXPECT_EQ(mid.substr(0, 4), "MThd");
+}
+
 TEST_F(FileCommandsTest, FailedSaveAsKeepsTheOldName) {
   work_file_name = disk.Path("NEW.WRK");
   Answer("\t\x15/no-such-dir\r");  // fits the 16-key type-ahead
@@ -160,10 +179,12 @@ TEST_F(FileCommandsTest, FailedSaveAsKeepsTheOldName) {
 TEST_F(FileCommandsTest, LoadAddsTheExtensionOnlyWhenThereIsNone) {
   MakeSong("SONG.WRK", "Piano");
   MakeSong("TAKE.B", "Organ");
+  ASSERT_TRUE(TakeUndoCopies(UNDO_SELECTED_TRACKS, "Slide"));
   EXPECT_EQ(LoadCommand(disk.Path("SONG").c_str()), 1);
   EXPECT_EQ(work_file_name, disk.Path("SONG.WRK"));
   EXPECT_STREQ(tracks[0].name, "Piano");
   EXPECT_FALSE(work_changed);
+  EXPECT_FALSE(UndoAvailable()) << "Load clears undo";
   EXPECT_EQ(LoadCommand(disk.Path("TAKE.B").c_str()), 1);
   EXPECT_STREQ(tracks[0].name, "Organ");
   EXPECT_EQ(work_file_name, disk.Path("TAKE.B"));
@@ -199,8 +220,10 @@ TEST_F(FileCommandsTest, LoadOfAMidiFileImportsItUnnamedAndChanged) {
   ASSERT_TRUE(disk.WriteFile("TUNE.MID", kMidiFile));
   SetString(&tracks[5].name, "Gone");
   work_file_name = disk.Path("MINE.WRK");
+  ASSERT_TRUE(TakeUndoCopies(UNDO_SELECTED_TRACKS, "Slide"));
   EXPECT_EQ(LoadCommand(disk.Path("TUNE.MID").c_str()), 1);
   EXPECT_EQ(tracks[5].name, nullptr);  // the whole song was replaced
+  EXPECT_FALSE(UndoAvailable());
   ASSERT_EQ(tracks[0].stream.count, 1);
   const Event* ev = StreamEvents(tracks[0].stream);
   ASSERT_NE(ev, nullptr);
@@ -264,10 +287,12 @@ TEST_F(FileCommandsTest, CancelAtTheQuestionKeepsEverything) {
 TEST_F(FileCommandsTest, NewForgetsTheNameAndEmptiesTheSong) {
   SetString(&tracks[0].name, "Gone");
   work_file_name = "gone.wrk";
+  ASSERT_TRUE(TakeUndoCopies(UNDO_SELECTED_TRACKS, "Slide"));
   NewCommand();
   EXPECT_EQ(tracks[0].name, nullptr);
   EXPECT_EQ(work_file_name, "");
   EXPECT_FALSE(work_changed);
+  EXPECT_FALSE(UndoAvailable()) << "the old song's copies are gone";
 }
 
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheOldFileAndTheChangedMark) {
@@ -399,6 +424,15 @@ TEST_F(FileCommandsTest, ExtractWritesTheSelectedTracksOnly) {
   Answer("WHOLE\r");
   ExtractCommand();
   EXPECT_TRUE(work_changed);
+
+  // Empty tracks: nothing is asked and nothing written.
+  SetTrackSelected(4, false);
+  current_track = 7;
+  seen.clear();
+  Answer(" ");
+  ExtractCommand();
+  EXPECT_NE(seen.find("Nothing to extract"), std::string::npos);
+  EXPECT_FALSE(DosExists(disk.Path("EMPTY.WRK").c_str()));
 }
 
 TEST_F(FileCommandsTest, DriveChangesTheDirectoryAndRefusesOneThatIsNotThere) {

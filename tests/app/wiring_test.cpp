@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/startup.h"
+#include "edit/edit_view.h"
 #include "edit/trackcmd.h"
 #include "files/file_hooks.h"
 #include "midi/mpu.h"
@@ -21,6 +22,7 @@
 #include "screen/keyboard.h"
 #include "song/status_hook.h"
 #include "song/track.h"
+#include "song/undo.h"
 #include "time/markers.h"
 #include "ui/dialog_items.h"
 #include "ui/markcmd.h"
@@ -38,21 +40,10 @@ const std::set<std::string> PENDING_COMMANDS = {
     "File/Shell",
     "Realtime/Step record",
     "Mark/Region memory",
-    "Goto/Search",
-    "Goto/Search Again",
-    "Edit/Undo",
     "Edit/Copy",
     "Edit/Cut",
     "Edit/Paste",
     "Edit/Paste to One track",
-    "Edit/Quantize",
-    "Edit/Interpolate",
-    "Edit/Length",
-    "Edit/Slide",
-    "Edit/Retrograde",
-    "Edit/Pitch transpose",
-    "Edit/Velocity scale",
-    "Edit/Controller fill",
     "View/Comments",
     "View/System Exclusive",
     "View/Tempo Map",
@@ -70,9 +61,9 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Settings/Auto-Save",
     "Settings/Switch box",
 };
-// Start-up steps of modules still to come: the macro file, the setup
-// screen, the event filter and help window.
-const std::set<int> PENDING_STEPS = {4, 11, 21};
+// Start-up steps of modules still to come: the macro file and the setup
+// screen. (Step 21 resets the event filters; the help window is to come.)
+const std::set<int> PENDING_STEPS = {4, 11};
 // Views still to come.
 const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
 
@@ -127,6 +118,9 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
+  EXPECT_EQ(InstalledUndoMenuTextHook(), SetUndoMenuText);
+  const EditViewHooks edit_view = InstalledEditViewHooks();
+  EXPECT_TRUE(edit_view.refresh_view && edit_view.refresh_view_for_now);
   // Help is still to come: F1 in the waits and in the command loop.
   EXPECT_EQ(InstalledHelpHook(), nullptr);
   EXPECT_EQ(GetCommandLoopHooks().show_help, nullptr);
@@ -154,6 +148,8 @@ TEST_F(WiringTest, UnwiringLeavesNothingBehind) {
   EXPECT_EQ(InstalledMidiNoticeHook(), nullptr);
   EXPECT_EQ(InstalledPeriodicHook(JOB_PLAYBACK), nullptr);
   EXPECT_EQ(InstalledViewOps(VIEW_TRACKS).open, nullptr);
+  EXPECT_EQ(InstalledUndoMenuTextHook(), nullptr);
+  EXPECT_EQ(InstalledEditViewHooks().refresh_view, nullptr);
   EXPECT_EQ(menu_bar.menus[MENU_FILE].items[FILE_NEW].handler, nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The real program in a real terminal (tmux): sign-on screens, a key, the
 // pause, and the terminal as it was before.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <signal.h>
 
 #include <chrono>
@@ -84,13 +85,35 @@ TEST(Terminal, StopRestoresAndContinueRepaints) {
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 }
 
+TEST(Terminal, CtrlCEndsTheProgramOnlyWithOptionC) {
+  {
+    TmuxSession t(Command("-M"));
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+    t.SendKeys("C-c");
+    usleep(500000);
+    EXPECT_EQ(t.Screen().find("EXITED="), std::string::npos) << "without C, Ctrl-C is a key\n" << t.Screen();
+  }
+  TmuxSession t(Command("-MC"));
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+  t.SendKeys("C-c");
+  ASSERT_TRUE(t.WaitFor("EXITED=130", 15000)) << "ended as by an interrupt\n" << t.Screen();
+  EXPECT_NE(t.Screen().find("\nicanon"), std::string::npos) << "the terminal is restored\n" << t.Screen();
+}
+
 TEST(Terminal, TooSmallTerminalGetsAMessageThenTheScreen) {
   TmuxSession t(Command("-M"), 60, 20);
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.WaitFor("at least 80 x 25")) << t.Screen();
   EXPECT_NE(t.Screen().find("This one is 60 x 20"), std::string::npos) << t.Screen();
+  t.SendKeys("x");  // typed blind: thrown away, so the sign-on still waits
+  usleep(300000);
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+  usleep(300000);
+  EXPECT_NE(t.Screen().find("Q  U  A  V  E  R  L  Y"), std::string::npos) << "the key did not end the sign-on\n"
+                                                                            << t.Screen();
   t.SendKeys("Escape");
   ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();

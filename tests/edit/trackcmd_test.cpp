@@ -52,15 +52,6 @@ class TrackCmdTest : public UiTest {
   }
   static std::vector<int> Affected() { return {1, 3, 5}; }
   static std::vector<int> Untouched() { return {0, 2, 4, 6, 255}; }
-
-  bool AnyShown(const std::string& text) const {
-    for (const auto& s : snapshots) {
-      for (const auto& row : s.rows) {
-        if (row.find(text) != std::string::npos) return true;
-      }
-    }
-    return false;
-  }
 };
 
 TEST_F(TrackCmdTest, ValueCommandsStoreIntoSelectedAndCurrentTracks) {

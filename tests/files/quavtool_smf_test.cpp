@@ -64,11 +64,13 @@ TEST(QuavtoolSmf, ConvertInfoAndRefusals) {
     std::fclose(f);
   }
   ASSERT_EQ(ParseSmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &song), SMF_OK);
-  ASSERT_EQ(song.tracks.size(), 3u);  // conductor, channel 3, channel 10
-  EXPECT_EQ(song.tracks[1].name, "Tune");
-  ASSERT_EQ(song.tracks[2].events.size(), 1u);
-  EXPECT_EQ(song.tracks[2].events[0].status, 0x99);
-  EXPECT_EQ(song.tracks[2].events[0].duration, 60);
+  // The type 0 file's channels 3 and 10 became song tracks 3 and 10, and read
+  // back on those numbers.
+  ASSERT_EQ(song.tracks.size(), 10u);
+  EXPECT_EQ(song.tracks[2].name, "Tune");
+  ASSERT_EQ(song.tracks[9].events.size(), 1u);
+  EXPECT_EQ(song.tracks[9].events[0].status, 0x99);
+  EXPECT_EQ(song.tracks[9].events[0].duration, 60);
   EXPECT_EQ(song.tempos[0].tempo, 140);
 
   r = Tool("info '" + in + "'");

@@ -122,7 +122,7 @@ TEST_F(SmfDamaged, LoadsWhatIsSoundAndReportsTheRest) {
     EXPECT_EQ(SongEvents(), c.events);
     if (c.note != SMF_NOTE_COUNT) {
       EXPECT_GE(summary.count[c.note], 1u) << SmfSummaryLine(summary);
-      EXPECT_NE(SmfSummaryLine(summary).find(SmfNoteText(c.note)), std::string::npos);
+      EXPECT_NE(SmfSummaryLine(summary, SIZE_MAX).find(SmfNoteText(c.note)), std::string::npos);
     } else {
       EXPECT_FALSE(summary.Damaged()) << SmfSummaryLine(summary);
     }
@@ -143,6 +143,24 @@ TEST_F(SmfDamaged, EveryCutOfAGoodFileLoadsWithoutFaults) {
       EXPECT_TRUE(summary.Damaged());
     }
   }
+}
+
+}  // namespace
+}  // namespace quav::test
+
+namespace quav::test {
+namespace {
+
+TEST(SmfSummaryText, TheLineFitsTheMessageLine) {
+  SmfSummary s;
+  s.Add(SMF_TEMPO_ROUNDED, 3);
+  EXPECT_EQ(SmfSummaryLine(s), "3 x " + std::string(SmfNoteText(SMF_TEMPO_ROUNDED)));
+  for (int i = 0; i < SMF_NOTE_COUNT; ++i) s.Add(static_cast<SmfNote>(i));
+  s.Add(SMF_CHUNK_TRUNCATED);
+  const std::string line = SmfSummaryLine(s);
+  EXPECT_LE(line.size(), 79u);
+  EXPECT_EQ(line.substr(line.size() - 10), "; and more");
+  EXPECT_EQ(line.find("2 x chunk"), 0u) << "damage comes first";
 }
 
 }  // namespace

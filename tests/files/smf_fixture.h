@@ -11,6 +11,7 @@
 
 #include "files/smf_song.h"
 #include "platform/report.h"
+#include "song/comments.h"
 #include "song/heapmem.h"
 #include "song/track.h"
 #include "time/meter.h"
@@ -43,6 +44,7 @@ class SmfSongTest : public ::testing::Test {
     EXPECT_TRUE(InternalErrors().empty()) << InternalErrors().front();
     ClearTrackTable();
     SongClearSlots();  // the slots' blocks live in the heap
+    comments = Comments{};  // so does the comments block an import may set
     FreeMeterMap();
     FreeTempoMap();
     HeapShutdown();

@@ -172,8 +172,8 @@ TEST(SmfRead, FirstSoundKeySignatureIsKept) {
 }
 
 TEST(SmfRead, TrackNames) {
-  const SmfSong s = Parse(Smf(1, 120, {Trk().Name("  Piano  ").Name("Second").End(),
-                                       Trk().Name("A very long track name").End(),
+  const SmfSong s = Parse(Smf(1, 120, {Trk().Name("  Piano  ").Name("Second").On(0, 0, 1).Off(1, 0, 1).End(),
+                                       Trk().Name("A very long track name").On(0, 0, 1).Off(1, 0, 1).End(),
                                        Trk().Name(std::string("Gr\x01n", 4)).On(0, 0, 1).Off(1, 0, 1).End()}));
   ASSERT_EQ(s.tracks.size(), 3u);
   EXPECT_EQ(s.tracks[0].name, "Piano");
@@ -181,6 +181,18 @@ TEST(SmfRead, TrackNames) {
   EXPECT_EQ(s.tracks[2].name, "Gr?n");
   EXPECT_EQ(s.summary.count[SMF_NAME_SHORTENED], 1u);
   EXPECT_EQ(s.summary.count[SMF_META_NOT_KEPT], 1u);  // the second name
+}
+
+TEST(SmfRead, ATrackWithoutMusicIsNoTrackAndItsNameGoesToTheComments) {
+  // A type 1 file's usual first track: title, tempo and meter only.
+  const SmfSong s = Parse(Smf(1, 120, {Trk().Name("My Song").Tempo(0, 500000).End(),
+                                       Trk().Name("Bass").On(0, 1, 40).Off(60, 1, 40).End(),
+                                       Trk().Name("Words").End(),
+                                       Trk().Name("Drums").On(0, 9, 36).Off(60, 9, 36).End()}));
+  ASSERT_EQ(s.tracks.size(), 2u);
+  EXPECT_EQ(s.tracks[0].name, "Bass");
+  EXPECT_EQ(s.tracks[1].name, "Drums");
+  EXPECT_EQ(s.comments, "My Song\nWords\n");
 }
 
 TEST(SmfRead, TypeZeroSplitsByChannel) {

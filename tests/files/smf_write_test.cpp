@@ -55,11 +55,11 @@ TEST_F(SmfWrite, SongReadsBackUnchanged) {
   for (const Event& e : a) ASSERT_EQ(InsertEvent(tracks[0].stream, tracks[0].stream.count, e), 1);
   for (const Event& e : b) ASSERT_EQ(InsertEvent(tracks[7].stream, tracks[7].stream.count, e), 1);
   SetString(&tracks[0].name, "Lead");
-  SetString(&tracks[3].name, "Empty, not written");
+  SetString(&tracks[3].name, "Named only");
 
+  // Every track reads back on its own number; the tempo track is none.
   const SmfSong s = Reread();
-  ASSERT_EQ(s.tracks.size(), 3u);  // conductor, track 1, track 8
-  EXPECT_TRUE(s.tracks[0].events.empty());
+  ASSERT_EQ(s.tracks.size(), 8u);
   std::vector<EventTuple> want = Tuples(a);
   std::get<4>(want[1]) = 1;  // a length of 0 plays, and is written, as 1
   // Each dump of the slot is a message of its own; they read back as two
@@ -67,10 +67,14 @@ TEST_F(SmfWrite, SongReadsBackUnchanged) {
   std::get<2>(want.back()) = 0;
   want.push_back(want.back());
   std::get<2>(want.back()) = 1;
-  EXPECT_EQ(Tuples(s.tracks[1].events), want);
-  EXPECT_EQ(Tuples(s.tracks[2].events), Tuples(b));
-  EXPECT_EQ(s.tracks[1].name, "Lead");
-  EXPECT_EQ(s.tracks[2].name, "");
+  EXPECT_EQ(Tuples(s.tracks[0].events), want);
+  EXPECT_EQ(Tuples(s.tracks[7].events), Tuples(b));
+  EXPECT_EQ(s.tracks[0].name, "Lead");
+  EXPECT_EQ(s.tracks[3].name, "Named only");
+  EXPECT_TRUE(s.tracks[3].events.empty());
+  EXPECT_EQ(s.tracks[7].name, "");
+  EXPECT_TRUE(s.tracks[1].events.empty() && s.tracks[1].name.empty());
+  EXPECT_EQ(s.comments, "");
   ASSERT_EQ(s.slots.size(), 2u);  // the slot's two dumps, each its own event
   EXPECT_EQ(s.slots[0], std::vector<uint8_t>(dump.begin(), dump.begin() + 5));
   EXPECT_EQ(s.slots[1], std::vector<uint8_t>(dump.begin() + 5, dump.end()));
@@ -96,10 +100,11 @@ TEST_F(SmfWrite, ReimportGivesTheSameSong) {
   std::string error;
   ASSERT_EQ(ImportMidiBytes(bytes.data(), bytes.size(), &summary, &error), 1) << error;
   EXPECT_FALSE(summary.Lossy()) << SmfSummaryLine(summary);
-  EXPECT_EQ(Tuples(tracks[1].stream), before);
-  EXPECT_STREQ(tracks[1].name, "Bells");
-  EXPECT_FALSE(tracks[1].flags & TRACK_MUTED);
-  EXPECT_TRUE(tracks[0].flags & TRACK_MUTED);  // the conductor track got no events
+  EXPECT_EQ(Tuples(tracks[2].stream), before) << "back on its own number";
+  EXPECT_STREQ(tracks[2].name, "Bells");
+  EXPECT_FALSE(tracks[2].flags & TRACK_MUTED);
+  EXPECT_EQ(tracks[0].stream.count, 0);  // the tempo track is no track
+  EXPECT_EQ(tracks[1].stream.count, 0);
 }
 
 TEST_F(SmfWrite, AsPlayedAppliesThePlaybackModifiers) {
@@ -139,8 +144,8 @@ TEST_F(SmfWrite, AsPlayedAppliesThePlaybackModifiers) {
       EXPECT_TRUE(s.tracks.empty());
       continue;
     }
-    ASSERT_EQ(s.tracks.size(), 2u);
-    EXPECT_EQ(Tuples(s.tracks[1].events), c.out);
+    ASSERT_EQ(s.tracks.size(), 6u);
+    EXPECT_EQ(Tuples(s.tracks[5].events), c.out);
   }
 }
 

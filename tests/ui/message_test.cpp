@@ -121,11 +121,14 @@ TEST_F(MessageTest, CriticalErrorTextsAndReport) {
 }
 
 TEST_F(MessageTest, MessageLine) {
+  const int bells = term.Bells();
   ShowMessage("\a%s", "Recording");
+  EXPECT_EQ(term.Bells(), bells + 1) << "the leading bell sounds the beep";
   EXPECT_EQ(term.Row(24), "Recording" + std::string(71, ' '));
   EXPECT_EQ(term.Attr(24, 0), 0x8F);
   EXPECT_EQ(term.Attr(24, 20), 0x07);
   ShowMessage("Track %d", 7);
+  EXPECT_EQ(term.Bells(), bells + 1);
   EXPECT_EQ(term.Row(24), "Track 7" + std::string(73, ' '));
   EXPECT_EQ(term.Attr(24, 0), 0x07);
   ShowMessage("%s", "");

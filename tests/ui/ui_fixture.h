@@ -85,6 +85,16 @@ class UiTest : public ScreenTest {
     if (snapshots.empty() || snapshots.back().rows != s.rows) snapshots.push_back(s);
   }
 
+  // Whether any snapshot shows text on one row.
+  static bool AnyShown(const std::string& text) {
+    for (const auto& s : snapshots) {
+      for (const auto& row : s.rows) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
+  }
+
   // n cells of a snapshot row from column c (UTF-8 text).
   static std::string Cut(const std::string& row, int c, int n) {
     // Rows are UTF-8; walk code points.

@@ -132,6 +132,10 @@ TEST_F(CommandLoopTest, ConditionsReadSelectionInterfaceAndHooks) {
   EXPECT_FALSE(CurrentMenuConditions().internal_clock);
   realtime.clock_source = CLOCK_INTERNAL;
   EXPECT_TRUE(CurrentMenuConditions().internal_clock);
+  EXPECT_FALSE(c.undo_available);
+  PrepareCutUndo(0, false, 0);
+  EXPECT_TRUE(CurrentMenuConditions().undo_available) << "read from undo itself";
+  InitUndo();
 }
 
 // Counts the handler runs of Play and Record.

@@ -21,14 +21,11 @@
 #include "ui/colors.h"
 #include "ui/help_topic.h"
 #include "ui/pulldown.h"
+#include "song/undo.h"
 #include "views/cmd_loop.h"
 #include "views/status.h"
 
 namespace quav {
-
-struct LoopState {
-  bool undo = false;
-};
 
 class ViewsTest : public ScreenTest {
  protected:
@@ -46,8 +43,8 @@ class ViewsTest : public ScreenTest {
     InitClipboard();
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
     ASSERT_TRUE(CreateTempoMap(100, false));
-    state = LoopState{};
-    SetCommandLoopHooks(CommandLoopHooks{[] { return state.undo; }, nullptr});
+    InitUndo();
+    SetCommandLoopHooks(CommandLoopHooks{});
     SetRefreshStatusHook(RefreshStatusFields);
     current_view = VIEW_TRACKS;
     InitMenuBar();
@@ -83,7 +80,6 @@ class ViewsTest : public ScreenTest {
   static bool Enabled(int menu, int item) { return menu_bar.menus[menu].items[item].enabled != 0; }
   static bool Checked(int menu, int item) { return (menu_bar.menus[menu].items[item].flags & MENU_CHECK) != 0; }
 
-  static inline LoopState state;
 };
 
 }  // namespace quav

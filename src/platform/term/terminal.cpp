@@ -140,6 +140,10 @@ class RealTerminal final : public TermDevice {
     PollExitSignal();
     if (r <= 0 || !(pfd[0].revents & POLLIN)) return 0;  // timeout, or a signal: the caller looks again
     ssize_t n = read(g_fd, buf, static_cast<size_t>(max));
+    // While the window is too small the user sees the notice, not the
+    // program: keys typed then are thrown away rather than acted on blind.
+    CheckSize();
+    if (g_small) return 0;
     return n > 0 ? static_cast<int>(n) : 0;
   }
 

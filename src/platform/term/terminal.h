@@ -7,7 +7,8 @@
 // SIGTERM and SIGHUP are the exit handlers' and are noticed in Read). A stop
 // signal restores the terminal; continuing sets it up again and asks for a
 // repaint. While the window is smaller than 80 x 25 the screen shows a
-// message instead and output is held back; growing again asks for a repaint.
+// message instead, output is held back and keys are thrown away; growing
+// again asks for a repaint.
 // Foreground only (the signal handlers use async-signal-safe calls alone).
 #pragma once
 

@@ -24,11 +24,6 @@ namespace {
 
 const char* const kTonics[12] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
 
-bool HasMidiExtension(const char* path) {
-  const char* dot = std::strrchr(path, '.');
-  return dot && (strcasecmp(dot, ".mid") == 0 || strcasecmp(dot, ".midi") == 0 || strcasecmp(dot, ".smf") == 0);
-}
-
 void PrintSummary(const SmfSummary& s) {
   for (int i = 0; i < SMF_NOTE_COUNT; ++i) {
     if (s.count[i]) ConsolePrintf(ConsoleStream::Out, "  %6u x %s\n", static_cast<unsigned>(s.count[i]), SmfNoteText(static_cast<SmfNote>(i)));
@@ -101,8 +96,9 @@ int RunInfo(int argc, char** argv) {
     ConsolePrintf(ConsoleStream::Out, "import notes:\n");
     PrintSummary(song.summary);
   }
-  // What could be read is shown, but a damaged file is a failure.
-  if (song.summary.Damaged()) {
+  // What could be read is shown, but a file cut short or with undecodable
+  // data is a failure.
+  if (song.summary.count[SMF_CHUNK_TRUNCATED] || song.summary.count[SMF_BAD_DATA]) {
     ConsolePrintf(ConsoleStream::Err, "quavtool: %s: the MIDI file is damaged\n", path);
     return 1;
   }
@@ -169,7 +165,7 @@ int RunConvert(int argc, char** argv) {
   } else if (!LoadSong(in)) {
     return 1;
   }
-  if (!HasMidiExtension(out)) return SaveSong(out) ? 0 : 1;
+  if (!IsMidiFileName(out)) return SaveSong(out) ? 0 : 1;
   std::string error;
   if (!ExportMidiFile(out, options, &error)) {
     ConsolePrintf(ConsoleStream::Err, "quavtool: %s\n", error.c_str());
