@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,12 +62,12 @@ class AlsaOut final : public MidiOut {
  public:
   AlsaOut(std::shared_ptr<Client> c, int port, snd_midi_event_t* encoder)
       : client_(std::move(c)), port_(port), encoder_(encoder) {
-    for (int& p : ports_) p = -1;
+    for (std::atomic<int>& p : ports_) p = -1;
     ports_[0] = port;
   }
   ~AlsaOut() override {
     snd_midi_event_free(encoder_);
-    for (int p : ports_) {
+    for (std::atomic<int>& p : ports_) {
       if (p >= 0) snd_seq_delete_simple_port(client_->seq, p);
     }
   }
@@ -82,8 +83,7 @@ class AlsaOut final : public MidiOut {
         MidiNoticeF("MIDI Out: %s", error.c_str());
         continue;
       }
-      // Seen by the runner's Send once stored; an int store is whole.
-      __atomic_store_n(&ports_[p], made, __ATOMIC_RELEASE);
+      ports_[p].store(made, std::memory_order_release);  // Send sees it from now on
     }
   }
 
@@ -101,7 +101,7 @@ class AlsaOut final : public MidiOut {
   }
 
   void Send(const uint8_t* bytes, size_t n, int64_t, int port) override {
-    int source = __atomic_load_n(&ports_[port & 15], __ATOMIC_ACQUIRE);
+    int source = ports_[port & 15].load(std::memory_order_acquire);
     if (failed_ || n == 0 || source < 0) return;  // a port not made: dropped
     snd_seq_event_t ev;
     snd_seq_ev_clear(&ev);
@@ -126,7 +126,7 @@ class AlsaOut final : public MidiOut {
  private:
   std::shared_ptr<Client> client_;
   int port_;
-  int ports_[16];  // sequencer port of each MIDI Out port, -1 until made
+  std::atomic<int> ports_[16];  // sequencer port of each MIDI Out port, -1 until made
   snd_midi_event_t* encoder_;
   bool failed_ = false;
 };
