@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "files/file_hooks.h"
-#include "files/smf_write.h"
+#include "files/release1.h"
 #include "files/smf_import.h"
+#include "files/smf_write.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "platform/timer.h"
@@ -109,6 +110,32 @@ int ImportMidiForLoad(const std::string& previous) {
   return 1;
 }
 
+// A file that is not a current work file may be one of the first releases:
+// it is translated, and keeps its name, so that Save writes it in the
+// current format. The translation's last message stays on the message line.
+int TranslateOldFile(const std::string& previous) {
+  ShowMessage("Not a Quaverly 2.0 file. . .");
+  const Release1Result r = LoadRelease1File(work_file_name.c_str());
+  if (r.file.ok()) {
+    ShowLoadedSong();
+    return 1;
+  }
+  // Memory ran out part-way: the song is the empty one, without a name.
+  // Otherwise nothing was changed: the old song keeps its name, so that a
+  // later Save cannot write it over the file that was refused.
+  if (r.song_replaced) {
+    work_file_name.clear();
+  } else {
+    work_file_name = previous;
+  }
+  RedrawScreen();
+  const WorkFileReport report = Release1ErrorReport(r);
+  ShowError(report.line1, report.line2);
+  ShowMessage("%s", "");
+  RefreshStatus(STATUS_FILE);
+  return 0;
+}
+
 // A path made absolute against the current directory (for comparing names).
 std::string Absolute(const std::string& path) {
   std::string cwd;
@@ -176,14 +203,7 @@ int LoadCommand(const char* name) {
       return 0;
     case WRK_NOT_WORK_FILE:
       if (LooksLikeMidiFile(work_file_name.c_str())) return ImportMidiForLoad(previous);
-      // Nothing was read: the old song stays, and so does its name, so that
-      // a later Save cannot write it over the file that was refused. The
-      // note stays on the message line: no translation of older files
-      // follows it that could take its place.
-      work_file_name = previous;
-      RedrawScreen();
-      ShowMessage("Not a Quaverly 2.0 file. . .");
-      return 0;
+      return TranslateOldFile(previous);
     default: {
       const WorkFileReport report = LoadErrorReport(r);
       ShowError(report.line1, report.line2);

@@ -26,9 +26,12 @@ int SaveChangesPrompt();
 void NewCommand();
 // Load with a given name (a name without extension gets ".WRK"), or, with
 // null or "", the file chosen in the file selector (work files and Standard
-// MIDI Files; cancelling there is 0). 1 when a song was read; 0 when cancelled at the question, the file cannot be
-// opened or is not a work file (the song and name stay as they were), or
-// reading failed (the song is then empty and without a name).
+// MIDI Files; cancelling there is 0). A file of the first releases is
+// translated (files/release1.h) and keeps its name. 1 when a song was read;
+// 0 when cancelled at the question, the file cannot be opened, is of no
+// known kind or is a damaged file of the first releases (the song and name
+// stay as they were), or reading failed (the song is then empty and without
+// a name).
 int LoadCommand(const char* name);
 // Saves to work_file_name; a song without a name is saved as SaveAsCommand
 // does. 1 saved.

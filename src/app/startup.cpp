@@ -6,6 +6,7 @@
 #include "app/mpu_startup.h"
 #include "app/program_steps.h"
 #include "app/screen_startup.h"
+#include "app/setup_screen.h"
 #include "app/song_setup.h"
 #include "app/ui_startup.h"
 #include "app/wiring.h"
@@ -55,7 +56,7 @@ constexpr StartupStep BUILT_IN[STARTUP_STEP_COUNT] = {
     {8, "initialise the screen manager", StartScreen},
     {9, "register the screen-restoring exit handler", RegisterScreenRestore},
     {10, "block cursor, hide cursor, initialise the mouse driver", SetUpCursorAndMouse},
-    {11, "run the setup screen if S", nullptr},
+    {11, "run the setup screen if S", SetupScreenStep},
     {12, "show the sign-on screens", ShowSignOn},
     {13, "create the error window", CreateErrorWindowStep},
     {14, "initialise the MPU-401 driver and register its shut-down", InstallMpuDriver},

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/file_cmds.h"
+#include "app/shell.h"
 #include "app/song_setup.h"
 #include "edit/edit_view.h"
 #include "edit/search.h"
@@ -56,6 +57,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_FILE, FILE_DRIVE, DriveCommand},
     {MENU_FILE, FILE_RENAME, RenameCommand},
     {MENU_FILE, FILE_ERASE, EraseCommand},
+    {MENU_FILE, FILE_SHELL, ShellMenuCommand},
     {MENU_FILE, FILE_QUIT, QuitCommand},
 
     {MENU_REALTIME, RT_RECORD, RecordCommand},
@@ -137,6 +139,7 @@ void WireProgram() {
   SetUndoMenuTextHook(SetUndoMenuText);
   file_hooks.refresh_view = RefreshView;
   file_hooks.update_screen = UpdateScreen;
+  file_hooks.show_message = ShowMessageText;  // the translation of older work files
 
   // The real-time engine: what the interface's input feeds, the screen and
   // keyboard of the transport's loops, and the periodic job's steps.

@@ -11,6 +11,7 @@ namespace quav {
 struct FileHooks {
   void (*refresh_view)() = nullptr;    // redraw the current view
   void (*update_screen)() = nullptr;   // send the composed screen to the display
+  void (*show_message)(const char* text) = nullptr;  // one row of text on the message line
 };
 
 extern FileHooks file_hooks;

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
 
 #include <string>
 
 #include "app/file_cmds.h"
+#include "app/shell.h"
 #include "files/file_hooks.h"
+#include "files/release1_maker.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "platform/timer.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "platform/dosfs.h"
+#include "platform/environment.h"
 #include "platform/temp_dir.h"
 #include "screen/screen_fixture.h"
 #include "song/clipboard.h"
@@ -203,10 +210,63 @@ TEST_F(FileCommandsTest, LoadOfANonWorkFileKeepsSongAndName) {
   ASSERT_TRUE(disk.WriteFile("NOTES.TXT", "just some text\n"));
   SetString(&tracks[3].name, "Kept");
   work_file_name = disk.Path("MINE.WRK");
+  Answer(" ");
   EXPECT_EQ(LoadCommand(disk.Path("NOTES.TXT").c_str()), 0);
   EXPECT_STREQ(tracks[3].name, "Kept");
   EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
-  EXPECT_NE(term.Row(24).find("Not a Quaverly 2.0 file. . ."), std::string::npos);
+  // Said twice on one screen, on the message line and in the box; the line
+  // is cleared after.
+  bool both = false;
+  for (size_t at = 0, row = 0, start = 0; at < seen.size(); ++at) {
+    if (seen[at] != '\n' || ++row % FakeTerminal::ROWS) continue;
+    const std::string screen = seen.substr(start, at - start);
+    both = both || (screen.find("Not a Quaverly 2.0 file. . .") != std::string::npos &&
+                    screen.find("Not a Quaverly work file") != std::string::npos &&
+                    screen.find("Nothing loaded") != std::string::npos);
+    start = at + 1;
+  }
+  EXPECT_TRUE(both) << seen;
+  EXPECT_EQ(term.Row(24).find("Not a Quaverly"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, LoadOfAnOldFileTranslatesItAndSaveWritesTheCurrentFormat) {
+  test::Release1File old;
+  old.tracks[0].name = "Old piano";
+  old.events = {{0, 0, 0x90, 60, 100, 120}, {240, 0, 0x90, 62, 100, 120}};
+  ASSERT_TRUE(disk.WriteFile("OLD.WRK", old.Build()));
+  ASSERT_TRUE(disk.WriteFile("OLD.NOT", "Written in 1.1\n"));
+  file_hooks.show_message = ShowMessageText;  // as the program wires it
+  work_changed = true;
+  Answer("n");  // the save question
+  EXPECT_EQ(LoadCommand(disk.Path("OLD").c_str()), 1);
+  EXPECT_STREQ(tracks[0].name, "Old piano");
+  EXPECT_EQ(tracks[0].stream.count, 2);
+  EXPECT_EQ(song_end, 240u);
+  EXPECT_EQ(std::string(static_cast<const char*>(HandlePtr(comments.handle))), "Written in 1.1\n\n");
+  EXPECT_EQ(work_file_name, disk.Path("OLD.WRK"));
+  EXPECT_FALSE(work_changed);
+  EXPECT_NE(term.Row(24).find("Release 1.1 file loaded OK."), std::string::npos) << term.Row(24);
+
+  // Save writes a current work file under the same name.
+  EXPECT_EQ(SaveCommand(), 1);
+  EXPECT_EQ(ReadAll(disk.Path("OLD.WRK")).substr(0, 8), "QUAVERLY");
+  ResetSong();
+  ASSERT_TRUE(LoadWorkFile(disk.Path("OLD.WRK").c_str()).ok());
+  EXPECT_STREQ(tracks[0].name, "Old piano");
+}
+
+TEST_F(FileCommandsTest, LoadOfADamagedOldFileKeepsSongAndName) {
+  test::Release1File old;
+  old.events = {{0, 0, 0x90, 60, 100, 120}};
+  old.count = 2;
+  ASSERT_TRUE(disk.WriteFile("CUT.WRK", old.Build()));
+  SetString(&tracks[3].name, "Kept");
+  work_file_name = disk.Path("MINE.WRK");
+  Answer(" ");
+  EXPECT_EQ(LoadCommand(disk.Path("CUT.WRK").c_str()), 0);
+  EXPECT_NE(seen.find("Unexpected end-of-file"), std::string::npos);
+  EXPECT_STREQ(tracks[3].name, "Kept");
+  EXPECT_EQ(work_file_name, disk.Path("MINE.WRK"));
 }
 
 // Type 0, 120 ticks per quarter: middle C on channel 1 for one quarter note.
@@ -486,6 +546,136 @@ TEST_F(FileCommandsTest, EraseAsksFirst) {
   Answer("\r");  // Yes is the default
   EraseCommand();
   EXPECT_FALSE(DosExists(disk.Path("DOOMED.WRK").c_str()));
+}
+
+}  // namespace
+}  // namespace quav
+
+namespace quav {
+namespace {
+
+// File / Shell with SHELL set to small scripts in the test's directory.
+class ShellTest : public FileCommandsTest {
+ protected:
+  void SetUp() override {
+    FileCommandsTest::SetUp();
+    saved_shell_ = EnvGet("SHELL");
+  }
+  void TearDown() override {
+    if (saved_shell_) {
+      EnvSet("SHELL", *saved_shell_);
+    } else {
+      EnvClear("SHELL");
+    }
+    FileCommandsTest::TearDown();
+  }
+  // An executable script with body after the #! line.
+  void Script(const std::string& name, const std::string& body) {
+    ASSERT_TRUE(disk.WriteFile(name, "#!/bin/sh\n" + body));
+    ASSERT_EQ(chmod(disk.Path(name).c_str(), 0755), 0);
+  }
+  void UseShell(const std::string& name) { EnvSet("SHELL", disk.Path(name)); }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int r = 0; r < FakeTerminal::ROWS; ++r) rows.push_back(term.Row(r));
+    return rows;
+  }
+
+  std::optional<std::string> saved_shell_;
+};
+
+TEST_F(ShellTest, TheShellRunsAndTheProgramComesBackRepainted) {
+  Script("sh.sh", "printf '%s|%s' \"$QUAVERLY_SHELL\" \"$#\" > ran.txt\n");
+  UseShell("sh.sh");
+  SetString(&tracks[0].name, "Kept");
+  ShowMessage("Before the shell");
+  RedrawScreen();
+  const std::vector<std::string> before = Rows();
+  term.ClearOutput();
+
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_EQ(ReadAll(disk.Path("ran.txt")), "Enter 'exit' to return to Quaverly|0");
+  EXPECT_EQ(term.TimesLeft(), 1);
+  EXPECT_TRUE(term.OnScreen());
+  EXPECT_NE(term.Output().find(std::string(50, '\n') + "Starting the shell " + disk.Path("sh.sh") +
+                               "...\nEnter 'exit' at the shell prompt to return to Quaverly\n\n"),
+            std::string::npos);
+  EXPECT_EQ(Rows(), before);
+  EXPECT_STREQ(tracks[0].name, "Kept");
+  EXPECT_EQ(chkheap(), 1);
+}
+
+TEST_F(ShellTest, AShellThatCannotBeFoundOrStartedIsReported) {
+  Script("broken.sh", "");
+  ASSERT_TRUE(disk.WriteFile("broken.sh", "#!/no/such/interpreter\n"));
+  struct Case {
+    std::string shell;
+    const char* line1;
+    const char* line2;
+    int times_left;
+  };
+  const Case cases[] = {
+      {"/no/such/shell", "Cannot find /no/such/shell", "Unable to load command shell", 0},
+      {disk.Path("broken.sh"), "Cannot open shell", "No such file or directory", 1},
+  };
+  for (const Case& c : cases) {
+    EnvSet("SHELL", c.shell);
+    seen.clear();
+    const int left = term.TimesLeft();
+    Answer(" ");
+    EXPECT_EQ(ShellCommand(), 0) << c.shell;
+    EXPECT_NE(seen.find(c.line1), std::string::npos) << c.shell;
+    EXPECT_NE(seen.find(c.line2), std::string::npos) << c.shell;
+    EXPECT_EQ(term.TimesLeft() - left, c.times_left) << c.shell;
+    EXPECT_TRUE(term.OnScreen());
+  }
+}
+
+TEST_F(ShellTest, TheUsersScriptIsOfferedAndGetsTheWorkFileWithoutExtension) {
+  Script("sh.sh", "echo shell >> ran.txt\n");
+  Script("QUAVSHEL", "printf '%s|%s' \"$#\" \"$1\" > script.txt\n");
+  UseShell("sh.sh");
+  work_file_name = disk.Path("SONG.WRK");
+
+  Answer("n");  // the plain shell
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_NE(seen.find("I found a QUAVSHEL file.  Run it?"), std::string::npos);
+  EXPECT_EQ(ReadAll(disk.Path("ran.txt")), "shell\n");
+  EXPECT_FALSE(DosExists(disk.Path("script.txt").c_str()));
+
+  Answer("y");
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_EQ(ReadAll(disk.Path("script.txt")), "1|" + disk.Path("SONG"));
+  EXPECT_EQ(ReadAll(disk.Path("ran.txt")), "shell\n");
+}
+
+TEST_F(ShellTest, AWorkFileSavedInTheShellBringsTheReloadQuestion) {
+  MakeSong("SONG.WRK", "On disk");
+  ASSERT_EQ(LoadCommand(disk.Path("SONG.WRK").c_str()), 1);
+  SetString(&tracks[0].name, "In memory");
+  Script("touch.sh", "touch -d \"@$(( $(date +%s) + 100 ))\" SONG.WRK\n");
+  Script("quiet.sh", "true\n");
+
+  UseShell("quiet.sh");
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_EQ(seen.find("Your work file changed in the shell"), std::string::npos);
+
+  UseShell("touch.sh");
+  Answer("\r");  // No is the default
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
+  EXPECT_STREQ(tracks[0].name, "In memory");
+}
+
+TEST_F(ShellTest, EscapeAtTheSaveQuestionCancelsTheShell) {
+  Script("sh.sh", "echo shell > ran.txt\n");
+  UseShell("sh.sh");
+  work_changed = true;
+  Answer("\x1b");
+  EXPECT_EQ(ShellCommand(), 0);
+  EXPECT_FALSE(DosExists(disk.Path("ran.txt").c_str()));
+  EXPECT_EQ(term.TimesLeft(), 0);
+  EXPECT_TRUE(work_changed);
 }
 
 }  // namespace

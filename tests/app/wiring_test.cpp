@@ -37,7 +37,6 @@ namespace {
 
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
-    "File/Shell",
     "Realtime/Step record",
     "Mark/Region memory",
     "Edit/Copy",
@@ -61,9 +60,9 @@ const std::set<std::string> PENDING_COMMANDS = {
     "Settings/Auto-Save",
     "Settings/Switch box",
 };
-// Start-up steps of modules still to come: the macro file and the setup
-// screen. (Step 21 resets the event filters; the help window is to come.)
-const std::set<int> PENDING_STEPS = {4, 11};
+// Start-up steps of modules still to come: the macro file. (Step 21 resets
+// the event filters; the help window is to come.)
+const std::set<int> PENDING_STEPS = {4};
 // Views still to come.
 const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
 
@@ -95,7 +94,7 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledSongValuesResetHook(), nullptr);
   EXPECT_NE(InstalledMarkerDrawHook(), nullptr);
   EXPECT_NE(InstalledViewForNowHook(), nullptr);
-  EXPECT_TRUE(file_hooks.refresh_view && file_hooks.update_screen);
+  EXPECT_TRUE(file_hooks.refresh_view && file_hooks.update_screen && file_hooks.show_message);
 
   const MpuReceivers& r = MpuInput().Receivers();
   EXPECT_TRUE(r.track_request && r.conductor_request && r.clock_tick && r.record_byte);

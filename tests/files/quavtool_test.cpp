@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "files/release1_maker.h"
 #include "files/workfile.h"
 #include "files_fixture.h"
 #include "song/track.h"
@@ -113,6 +114,43 @@ TEST_F(QuavtoolTest, BadFilesExitWithOneAndBadUsageWithTwo) {
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
   }
   EXPECT_FALSE(DosExists(Path("out.wrk").c_str()));
+}
+
+TEST_F(QuavtoolTest, ReadsWorkFilesOfTheFirstReleases) {
+  Release1File old;
+  old.tempo = 90;
+  old.tracks[0].name = "Piano";
+  old.tracks[1].active = 0;
+  old.events = {{0, 0, 0x90, 60, 100, 120}, {480, 0, 0x10, 140, 0, 0}, {120, 1, 0xB0, 7, 99, 0}};
+  Write("OLD.WRK", old.Build());
+  Write("OLD.NOT", "Notes\n");
+  ToolRun r = Quavtool("info " + Path("OLD.WRK"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("(Release 1.1 work file)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    1 Piano                                1  0    0    0  1      0 PLAY\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 tracks in use, 2 events"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Tempo map: 2 entries"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Comments: 8 bytes"), std::string::npos) << r.out;
+
+  r = Quavtool("dump " + Path("OLD.WRK"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("  2      120     1:02:000 Contrl ch 1  controller   7 value  99\n"), std::string::npos) << r.out;
+
+  // Converted, it is a current work file holding the same song.
+  r = Quavtool("convert " + Path("OLD.WRK") + " " + Path("NEW.WRK"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ReadFileBytes(Path("NEW.WRK")).substr(0, WORK_FILE_HEADER_BYTES), Header());
+  const ToolRun again = Quavtool("info " + Path("NEW.WRK"));
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("(work file)"), std::string::npos) << again.out;
+  const std::string from_old = Quavtool("info " + Path("OLD.WRK")).out;
+  EXPECT_EQ(again.out.substr(again.out.find('\n')), from_old.substr(from_old.find('\n')));
+
+  old.count = 4;  // one event more than the file holds
+  Write("CUT.WRK", old.Build());
+  r = Quavtool("info " + Path("CUT.WRK"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Cannot load: Unexpected end-of-file"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -123,5 +123,51 @@ TEST(RealtimeRunner, InterruptWaitsForTheLockAndRunsUnderIt) {
   EXPECT_NE(isr_thread.load(), std::this_thread::get_id());  // later ones on the clock thread
 }
 
+// MIDI In bytes handed over by an endpoint, waiting to be polled.
+class Queue final : public MidiIn {
+ public:
+  size_t Poll(MidiInByte* buf, size_t max) override {
+    std::lock_guard<std::mutex> g(m);
+    size_t n = 0;
+    while (n < max && !bytes.empty()) {
+      buf[n++] = MidiInByte{bytes.front(), 0};
+      bytes.erase(bytes.begin());
+    }
+    return n;
+  }
+  void Add(std::vector<uint8_t> b) {
+    std::lock_guard<std::mutex> g(m);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  bool Empty() {
+    std::lock_guard<std::mutex> g(m);
+    return bytes.empty();
+  }
+  std::mutex m;
+  std::vector<uint8_t> bytes;
+};
+
+TEST(RealtimeRunner, MidiInThatArrivesWhileStoppedIsDropped) {
+  JumpingClock clock;
+  Capture out;
+  Queue in;
+  RealtimeRunner runner(clock, &out, &in, {});
+  ASSERT_TRUE(runner.Start(false));
+  runner.Stop();
+  in.Add({0x90, 60, 100});  // while a shell runs, say
+  runner.DropPendingInput();
+  EXPECT_TRUE(in.Empty());
+  ASSERT_TRUE(runner.Start(false));
+  in.Add({0x90, 62, 100});  // after the restart: passed through as usual
+  while (!in.Empty()) std::this_thread::yield();
+  WaitTicks(runner, runner.Ticks() + 2);
+  runner.Stop();
+  std::vector<std::vector<uint8_t>> notes;
+  for (const Capture::Sent& sent : out.sent) {
+    if (!sent.bytes.empty() && sent.bytes[0] == 0x90) notes.push_back(sent.bytes);
+  }
+  EXPECT_EQ(notes, (std::vector<std::vector<uint8_t>>{{0x90, 62, 100}}));
+}
+
 }  // namespace
 }  // namespace quav

@@ -65,6 +65,13 @@ void RealtimeRunner::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void RealtimeRunner::DropPendingInput() {
+  if (!in_ || thread_.joinable()) return;
+  MidiInByte buf[256];
+  while (in_->Poll(buf, 256) == 256) {
+  }
+}
+
 void RealtimeRunner::IrqLock() {
   std::thread::id me = std::this_thread::get_id();
   if (owner_.load(std::memory_order_relaxed) == me) {

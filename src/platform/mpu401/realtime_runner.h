@@ -46,6 +46,8 @@ class RealtimeRunner final : public MpuPorts, private MpuMidiOut {
   // without it where it is not allowed). Returns false if no thread started.
   bool Start(bool want_fifo);
   void Stop();
+  // While stopped: throws away what MIDI In delivered meanwhile.
+  void DropPendingInput();
   bool RunningFifo() const { return fifo_; }
 
   uint8_t ReadStatus() override;

@@ -52,6 +52,16 @@ MpuPorts& SystemMpu() {
   return *system_mpu->runner;
 }
 
+void PauseSystemMpu() {
+  if (system_mpu) system_mpu->runner->Stop();
+}
+
+void ResumeSystemMpu() {
+  if (!system_mpu) return;
+  system_mpu->runner->DropPendingInput();
+  if (!system_mpu->runner->Start(true)) MidiNotice("MPU-401: cannot start its clock thread again");
+}
+
 void CloseSystemMpu() {
   if (!system_mpu) return;
   system_mpu->runner.reset();

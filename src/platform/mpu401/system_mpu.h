@@ -16,5 +16,10 @@ MpuPorts& SystemMpu();
 // driver's MpuRemove (also registered with atexit as a safety net). Safe to
 // call more than once.
 void CloseSystemMpu();
+// Around a child program (the shell): the interface's clock thread stops,
+// so nothing plays and no interrupt comes, and starts again; MIDI In that
+// arrived meanwhile is dropped. Without an interface nothing happens.
+void PauseSystemMpu();
+void ResumeSystemMpu();
 
 }  // namespace quav

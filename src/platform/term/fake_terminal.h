@@ -32,6 +32,14 @@ class FakeTerminal final : public TermDevice {
   bool MouseAvailable() override { return true; }
   void EnableMouse(bool on) override { mouse_on_ = on; }
   bool TakeRepaintRequest() override;
+  void LeaveScreen() override {
+    on_screen_ = false;
+    ++times_left_;
+  }
+  void ReturnToScreen() override {
+    on_screen_ = true;
+    repaint_ = true;
+  }
 
   // Scripted input: bytes that arrive gap_ms after the previous chunk was read.
   void Type(const std::string& bytes, uint32_t gap_ms = 0);
@@ -56,6 +64,9 @@ class FakeTerminal final : public TermDevice {
   bool CursorVisible() const { return cursor_visible_; }
   int CursorShape() const { return cursor_shape_; }  // the CSI Ps SP q value last set
   bool MouseOn() const { return mouse_on_; }
+  // False between LeaveScreen and ReturnToScreen; how often it was left.
+  bool OnScreen() const { return on_screen_; }
+  int TimesLeft() const { return times_left_; }
   int Bells() const { return bells_; }
   const std::string& Output() const { return output_; }  // every byte written
   void ClearOutput() { output_.clear(); }
@@ -89,6 +100,8 @@ class FakeTerminal final : public TermDevice {
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
   bool mouse_on_ = false;
+  bool on_screen_ = true;
+  int times_left_ = 0;
   bool raw_cp437_ = false;
   bool repaint_ = false;
   int bells_ = 0;

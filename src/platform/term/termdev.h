@@ -31,6 +31,11 @@ class TermDevice {
   // The shift-state byte as the keyboard holds it now (SHIFT_* bits), where
   // the terminal can tell (a Linux virtual console); -1 elsewhere.
   virtual int LiveShiftState() { return -1; }
+  // Hands the terminal back to ordinary line mode on its normal screen, for
+  // a child program that uses it (the shell), and takes it again afterwards;
+  // taking it back asks for a repaint.
+  virtual void LeaveScreen() {}
+  virtual void ReturnToScreen() {}
 };
 
 // The device in use; null before the screen is started.

@@ -179,6 +179,14 @@ class RealTerminal final : public TermDevice {
     return s;
   }
 
+  void LeaveScreen() override { RestoreNow(); }
+
+  void ReturnToScreen() override {
+    if (g_fd < 0 || g_active) return;
+    SetUpNow();
+    g_repaint = 1;
+  }
+
   bool TakeRepaintRequest() override {
     CheckSize();
     if (!g_repaint) return false;

@@ -108,7 +108,7 @@ void PrintSlotsRegionsComments() {
 
 int WorkFileInfo(const char* path) {
   if (!LoadSong(path)) return 1;
-  ConsolePrintf(ConsoleStream::Out, "File: %s\n", path);
+  ConsolePrintf(ConsoleStream::Out, "File: %s (%s)\n", path, LoadedSongFormat());
   PrintTracks();
   PrintMaps();
   PrintSettings();

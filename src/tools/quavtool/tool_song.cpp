@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "files/release1.h"
 #include "files/song_session.h"
 #include "files/workfile.h"
 #include "tools/quavtool/verbs.h"
@@ -14,6 +15,8 @@ namespace {
 
 // The heap's configured size (QUAV_HEAP_KB) sets the real limit.
 constexpr uint32_t HEAP_BYTES_MAX = 1u << 31;
+
+const char* loaded_format = "work file";
 
 void ReportFailure(const char* path, const WorkFileReport& report) {
   if (*report.line2) {
@@ -41,15 +44,27 @@ int InitSongData() {
 }
 
 bool LoadSong(const char* path) {
+  loaded_format = "work file";
   WorkFileResult r = LoadWorkFile(path);
   if (r.ok()) return true;
-  if (r.status == WRK_NOT_WORK_FILE) {
-    ToolError("%s: %s, and not a MIDI file", path, LoadErrorReport(r).line1);
-  } else {
+  if (r.status != WRK_NOT_WORK_FILE) {
     ReportFailure(path, LoadErrorReport(r));
+    return false;
+  }
+  const Release1Result old = LoadRelease1File(path);
+  if (old.file.ok()) {
+    loaded_format = old.version == RELEASE1_0 ? "Release 1.0 work file" : "Release 1.1 work file";
+    return true;
+  }
+  if (old.file.status == WRK_NOT_WORK_FILE) {
+    ToolError("%s: %s, not a Release 1 work file and not a MIDI file", path, LoadErrorReport(r).line1);
+  } else {
+    ReportFailure(path, Release1ErrorReport(old));
   }
   return false;
 }
+
+const char* LoadedSongFormat() { return loaded_format; }
 
 bool SaveSong(const char* path) {
   WorkFileResult r = SaveWorkFile(path);

@@ -4,9 +4,13 @@
 
 namespace quav::tool {
 
-// Loads the work file at path into the song; false (after the error
-// message) when the file is missing, not a work file or damaged.
+// Loads the work file at path into the song, a current one or one of the
+// first releases (translated); false (after the error message) when the
+// file is missing, of neither kind or damaged.
 bool LoadSong(const char* path);
+// What the last LoadSong read: "work file", "Release 1.0 work file" or
+// "Release 1.1 work file".
+const char* LoadedSongFormat();
 // false (after the error message) when the file could not be written.
 bool SaveSong(const char* path);
 // Prints "quavtool: " and the text on standard error.
