@@ -57,7 +57,8 @@ function(quav_test name)
   endif()
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${lock_props})
   # The whole program once more in one process, in random order: no test may
-  # lean on what another left behind.
+  # lean on what another left behind. Alone, since its tests share files and
+  # servers with their single runs.
   add_test(NAME ${exe}.shuffled COMMAND ${exe} --gtest_shuffle)
-  set_tests_properties(${exe}.shuffled PROPERTIES TIMEOUT 600 ${lock_props})
+  set_tests_properties(${exe}.shuffled PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
 endfunction()

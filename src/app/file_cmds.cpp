@@ -38,11 +38,25 @@ void LoadMenuCommand() { LoadCommand(nullptr); }
 void SaveMenuCommand() { SaveCommand(); }
 void SaveAsMenuCommand() { SaveAsCommand(); }
 
-// The periodic auto-save writes where Save does; a song without a name has
-// nowhere to go and is left alone.
+namespace {
+bool told_unnamed = false;
+}  // namespace
+
+// The periodic auto-save writes where Save does (a new file renamed over
+// the old one, so a crash mid-save keeps the last good copy). A song without
+// a name has nowhere to go: it is left alone, and the message line says so
+// once until the song has a name.
 void AutoSave() {
-  if (!work_file_name.empty()) SaveCommand();
+  if (work_file_name.empty()) {
+    if (!told_unnamed) ShowMessage("%s", "Auto-save skipped: the song has no name yet (File / Save As)");
+    told_unnamed = true;
+    return;
+  }
+  told_unnamed = false;
+  SaveCommand();
 }
+
+void ResetAutoSaveNote() { told_unnamed = false; }
 
 namespace {
 
@@ -176,6 +190,7 @@ int SaveChangesPrompt() {
 void NewCommand() {
   if (!SaveChangesPrompt()) return;
   work_file_name.clear();
+  ResetAutoSaveNote();
   ResetSong();
 }
 

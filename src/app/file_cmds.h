@@ -72,5 +72,8 @@ void SaveAsMenuCommand();
 // The periodic auto-save: Save to the current name; an unnamed song is not
 // auto-saved.
 void AutoSave();
+// The auto-save's note about an unnamed song is shown once per unnamed song:
+// File / New (and tests) start again.
+void ResetAutoSaveNote();
 
 }  // namespace quav

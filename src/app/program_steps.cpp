@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/file_cmds.h"
+#include "app/switchbox_config.h"
 #include "app/ui_startup.h"
 #include "midi/settings.h"
 #include "platform/console_key.h"
@@ -33,6 +34,7 @@ void CreateCommentsStep(StartupContext&) {
 
 void ClearRegionsStep(StartupContext&) {
   FreeRegions();
+  StartSwitchBox();
   RedrawScreen();
 }
 

@@ -3,6 +3,7 @@
 #include "app/file_cmds.h"
 #include "app/shell.h"
 #include "app/song_setup.h"
+#include "app/switchbox_config.h"
 #include "edit/edit_view.h"
 #include "edit/search.h"
 #include "edit/trackcmd.h"
@@ -31,9 +32,13 @@
 #include "ui/message.h"
 #include "ui/pulldown.h"
 #include "ui/punch_dialog.h"
+#include "ui/switchbox_dialog.h"
 #include "views/cmd_loop.h"
 #include "views/notename.h"
+#include "views/settings_cmds.h"
 #include "views/status.h"
+#include "views/steprec_window.h"
+#include "views/tempo_window.h"
 #include "views/trackview.h"
 #include "views/transport_cmds.h"
 
@@ -63,6 +68,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_REALTIME, RT_RECORD, RecordCommand},
     {MENU_REALTIME, RT_REWIND_RECORD, RewindRecordCommand},
     {MENU_REALTIME, RT_PUNCH, PunchInSettings},
+    {MENU_REALTIME, RT_STEP_RECORD, StepRecordCommand},
     {MENU_REALTIME, RT_PLAY, PlayCommand},
     {MENU_REALTIME, RT_REWIND_PLAY, RewindPlayCommand},
     {MENU_REALTIME, RT_AUTO_SHUTTLE, AutoShuttleCommand},
@@ -116,6 +122,19 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+
+    {MENU_SETTINGS, SET_TEMPO, TempoCommand},
+    {MENU_SETTINGS, SET_CLOCK, ClockCommand},
+    {MENU_SETTINGS, SET_METRONOME, MetronomeCommand},
+    {MENU_SETTINGS, SET_MIDI_IN, MidiInCommand},
+    {MENU_SETTINGS, SET_MIDI_OUT, MidiOutCommand},
+    {MENU_SETTINGS, SET_RECORD_FILTER, RecordFilterCommand},
+    {MENU_SETTINGS, SET_CHANNEL_TABLE, ChannelTableCommand},
+    {MENU_SETTINGS, SET_KEY_SIGNATURE, KeySignatureCommand},
+    {MENU_SETTINGS, SET_METER, MeterCommand},
+    {MENU_SETTINGS, SET_TIME_FORMAT, TimeFormatCommand},
+    {MENU_SETTINGS, SET_AUTO_SAVE, AutoSaveCommand},
+    {MENU_SETTINGS, SET_SWITCH_BOX, SwitchBoxCommand},
 };
 
 bool Recording() { return recording; }
@@ -167,6 +186,7 @@ void WireProgram() {
   SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
   SetMarkerDialogs({PromptTime, RunPunchDialog});
   SetWorkFileNameQuery([] { return work_file_name.c_str(); });
+  SetSwitchBoxSaveHook(SaveSwitchSelectors);  // the installation file is the program's
 
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
@@ -197,6 +217,7 @@ void UnwireProgram() {
   SetPitchInput({});
   SetMarkerDialogs({});
   SetWorkFileNameQuery(nullptr);
+  SetSwitchBoxSaveHook(nullptr);
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);

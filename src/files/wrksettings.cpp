@@ -6,6 +6,7 @@
 #include "midi/mpu.h"
 #include "midi/settings.h"
 #include "midi/transport.h"
+#include "platform/timer.h"
 #include "song/keysig.h"
 #include "song/track.h"
 #include "time/markers.h"
@@ -95,6 +96,7 @@ void DecodeSettings(const uint8_t in[SETTINGS_BYTES]) {
   SetKeySignature(in[S_KEY]);
   r.clock_source = in[S_CLOCK] <= CLOCK_FSK ? in[S_CLOCK] : CLOCK_INTERNAL;
   r.auto_save_minutes = in[S_AUTOSAVE];
+  SetAutoSaveInterval(r.auto_save_minutes);  // the loaded song's interval, counted from now
   uint16_t delay = Get16(in + S_LOCATE_DELAY);
   r.locate_delay = delay <= LOCATE_DELAY_MAX ? delay : LOCATE_DELAY_MAX;
   r.zero_controllers = in[S_ZERO_CONTROLLERS] != 0;

@@ -1,9 +1,12 @@
 #include "midi/settings.h"
 
+#include "midi/playback.h"
 #include "platform/mpu401/mpu_commands.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
+#include "platform/switchbox.h"
 #include "song/keysig.h"
+#include "song/status_hook.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/mpu_send.h"
@@ -12,10 +15,13 @@
 namespace quav {
 
 RealtimeSettings realtime;
+uint8_t switch_selectors[SWITCH_PORTS] = {0, 1, 2, 3};
 
 void ResetRealtimeSettings() {
   ResetFromThru();
   ResetPunch();
+  playing = false;
+  recording = false;
   tempo_offsets.value[1] = 64;
   SelectTempoOffset(1, false);
   SetKeySignature(0);
@@ -45,6 +51,34 @@ uint8_t ClockSourceCommand() {
     default: return mpucmd::CLOCK_INTERNAL;
   }
 }
+
+void MarkSettingsChanged() {
+  work_changed = true;
+  RefreshStatus(STATUS_FILE);
+}
+
+bool SetClockSource(uint8_t source) {
+  if (source > CLOCK_FSK) return false;
+  realtime.clock_source = source;
+  MpuSend(ClockSourceCommand());
+  return true;
+}
+
+void SetMidiIn(bool thru, uint16_t accept_mask) {
+  realtime.midi_thru = thru;
+  realtime.accept_mask = accept_mask;
+  MpuSend(thru ? mpucmd::THRU_ON : mpucmd::THRU_OFF);
+  MpuSend(mpucmd::ACCEPT_CHANNELS_1_8, {static_cast<uint8_t>(accept_mask & 0xFF)});
+  MpuSend(mpucmd::ACCEPT_CHANNELS_9_16, {static_cast<uint8_t>(accept_mask >> 8)});
+}
+
+uint8_t SwitchBoxByte(const uint8_t selectors[SWITCH_PORTS]) {
+  unsigned byte = 0;
+  for (int i = SWITCH_PORTS - 1; i >= 0; --i) byte = byte * 4 + (selectors[i] & 3u);
+  return static_cast<uint8_t>(byte);
+}
+
+bool WriteSwitchBox() { return SwitchBoxOut(SwitchBoxByte(switch_selectors)); }
 
 void MpuSetup() {
   using namespace mpucmd;

@@ -1,12 +1,14 @@
 // settings: the real-time settings of the song (clock, metronome, MIDI In and
-// Out, channel-to-track table, auto-save interval).
+// Out, channel-to-track table, auto-save interval) and the switch box's
+// current input selectors.
 //
 // Plain values read by playback, recording and the transport and changed by
 // the Settings menu; all but the bender switch travel with the song in the
 // work file. The record filter is the interface driver's (midi/mpu.h), the
 // key signature in song/keysig.h, punch in time/markers.h, the auto-shuttle in
-// midi/transport.h. Times: locate delay in timer ticks (about 55 ms).
-// Foreground only.
+// midi/transport.h. The switch box's saved selectors belong to the
+// installation (QUAVERLY.INI), not to the song. Times: locate delay in timer
+// ticks (about 55 ms). Foreground only.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,27 @@ void ResetRealtimeSettings();
 // The interface command that selects the clock source: 0x80 internal, 0x82
 // MIDI, 0x81 FSK.
 uint8_t ClockSourceCommand();
+
+// Every accepted change of a song setting: the song now differs from its
+// work file (work_changed), and the status line's file field says so.
+void MarkSettingsChanged();
+
+// Stores the source (0-2; anything else is refused, false) and sends its
+// command. With the interface absent the setting is still stored.
+bool SetClockSource(uint8_t source);
+
+// Stores MIDI thru and the acceptance mask and sends 0x89 (thru on) or 0x88,
+// then 0xEE with channels 1-8 and 0xEF with channels 9-16.
+void SetMidiIn(bool thru, uint16_t accept_mask);
+
+// The switch box: four selectors 0-3, one per controller port (which of the
+// box's inputs feeds it). The byte the box takes is s1 + 4 s2 + 16 s3 + 64 s4.
+constexpr int SWITCH_PORTS = 4;
+extern uint8_t switch_selectors[SWITCH_PORTS];
+uint8_t SwitchBoxByte(const uint8_t selectors[SWITCH_PORTS]);
+// Writes the current selectors to the box; false when its device refused
+// the byte (platform/switchbox.h says why).
+bool WriteSwitchBox();
 
 // After a DOS shell and after loading a work file: the please-wait note,
 // then (with the interface present) a reset and the song's state sent

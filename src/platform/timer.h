@@ -48,6 +48,8 @@ struct AutoSaveHooks {
 };
 void SetAutoSaveHooks(const AutoSaveHooks& hooks);
 AutoSaveHooks InstalledAutoSaveHooks();
+// The song's interval (its auto_save_minutes), counted afresh from the
+// next idle pass; the Auto-Save command and the work-file reader set it.
 void SetAutoSaveInterval(unsigned minutes);
 
 void EnablePeriodicJobs(bool on);

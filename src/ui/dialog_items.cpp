@@ -57,10 +57,6 @@ class CursorFollows {
   uint8_t keep_;
 };
 
-void WaitRelease() {
-  while (MouseButtonDown(0)) PumpInput(POLL_MS);
-}
-
 bool MouseOn(Window* w, int row, int first_col, int last_col) {
   const int r = MouseRowIn(w, 0);
   const int c = MouseColumnIn(w, 0);
@@ -286,6 +282,10 @@ int MoveOptionMark(Window* w, int chosen, const char* texts, int row, int col, i
   DrawOptionMarks(w, row, col, texts, next);
   RefreshWindow(w);
   return next;
+}
+
+void WaitRelease() {
+  while (MouseButtonDown(0)) PumpInput(POLL_MS);
 }
 
 void SetPitchNaming(const PitchNaming& n) {

@@ -39,6 +39,10 @@ int EditOptionGroup(Window* w, int16_t* value, const char* texts, int row, int c
 // the choice.
 int MoveOptionMark(Window* w, int chosen, const char* texts, int row, int col, int key);
 
+// Waits until the left button is up again, so that a press acted on is not
+// taken a second time.
+void WaitRelease();
+
 // Pitch field: a three-character note name at (row, col), typed, or played
 // on MIDI In while the note-input hooks are installed and nothing has been
 // typed yet. any_octave admits "?" as octave.

@@ -29,11 +29,9 @@ namespace {
 // against a tick at the fastest tempo, long enough not to spin.
 constexpr int KEY_POLL_MS = 2;
 
-void SetClockSource(uint8_t source) {
-  realtime.clock_source = source;
-  MpuSend(ClockSourceCommand());
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
+void ChangeClockSource(uint8_t source) {
+  SetClockSource(source);
+  MarkSettingsChanged();
 }
 
 const DialogItem SHUTTLE_ITEMS[] = {
@@ -59,8 +57,7 @@ void AutoShuttleCommand() {
     shuttle_rewind_time = x;
     shuttle_stop_time = y;
     if (rewind) PrepareStandbyAtRewind();
-    work_changed = true;
-    RefreshStatus(STATUS_FILE);
+    MarkSettingsChanged();
   }
   RefreshStatus(STATUS_SHUTTLE);
 }
@@ -69,7 +66,7 @@ void ChaseModeCommand() {
   bool switched = false;
   if (realtime.clock_source != CLOCK_MIDI) {
     if (AskYesNo("Change the Source Clock to MIDI?", 1) != 1) return;
-    SetClockSource(CLOCK_MIDI);
+    ChangeClockSource(CLOCK_MIDI);
     switched = true;
   }
   constexpr int ROWS = 3, COLS = 40;
@@ -96,7 +93,7 @@ void ChaseModeCommand() {
     if (!StartPlayback(false)) break;
     show("*Playing*");
   }
-  if (switched) SetClockSource(CLOCK_INTERNAL);
+  if (switched) ChangeClockSource(CLOCK_INTERNAL);
   ShowMessage("%s", "");
   if (w) DeleteWindow(w);
   RedrawScreen();

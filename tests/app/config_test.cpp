@@ -5,9 +5,11 @@
 
 #include "app/config.h"
 #include "app/support_file.h"
+#include "app/switchbox_config.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/environment.h"
+#include "platform/switchbox.h"
 #include "platform/temp_dir.h"
 
 namespace quav {
@@ -188,6 +190,20 @@ TEST_F(ConfigTest, WriteThatCannotCompleteIsReportedAndLeavesNothingBeside) {
   EXPECT_EQ(WriteConfig([] { ++reports; }), 0);
   EXPECT_EQ(reports, 1);
   EXPECT_FALSE(DosExists(disk.Path("QUAVERLY.INI.new").c_str()));
+}
+
+TEST_F(ConfigTest, SwitchBoxSelectorsSavedToTheFileAreSentAtTheNextStart) {
+  const uint8_t shown_2143[SWITCH_PORTS] = {1, 0, 3, 2};
+  ASSERT_TRUE(SaveSwitchSelectors(shown_2143));
+  config = DefaultConfig();
+  ClearSupportFileCache();
+  ASSERT_EQ(ReadConfig(), CONFIG_READ);
+  ResetSwitchBox();
+  StartSwitchBox();
+  EXPECT_EQ(std::string(switch_selectors, switch_selectors + SWITCH_PORTS), std::string("\1\0\3\2", 4));
+  EXPECT_EQ(SwitchBoxLastByte(), 0xB1);
+  for (int i = 0; i < SWITCH_PORTS; ++i) switch_selectors[i] = static_cast<uint8_t>(i);
+  ResetSwitchBox();
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ class FileCommandsTest : public ScreenTest {
     InitUndo();
     ResetSong();
     work_file_name.clear();
+    ResetAutoSaveNote();
     seen.clear();
     self = this;
     SetPeriodicHook(JOB_NOW_DISPLAY, [] {
@@ -379,6 +380,12 @@ TEST_F(FileCommandsTest, AutoSaveWritesTheNamedSongOnly) {
   RunPeriodicJobs();  // no name: nothing written
   EXPECT_FALSE(DosExists(path.c_str()));
   EXPECT_TRUE(work_changed);
+  const char* note = "Auto-save skipped: the song has no name yet (File / Save As)";
+  EXPECT_NE(term.Row(24).find(note), std::string::npos) << "said the first time";
+  ShowMessage("%s", "");
+  term.AdvanceMs(61000);
+  RunPeriodicJobs();
+  EXPECT_EQ(term.Row(24).find(note), std::string::npos) << "and only then";
   work_file_name = path;
   term.AdvanceMs(61000);
   RunPeriodicJobs();

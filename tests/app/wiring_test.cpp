@@ -37,7 +37,6 @@ namespace {
 
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
-    "Realtime/Step record",
     "Mark/Region memory",
     "Edit/Copy",
     "Edit/Cut",
@@ -47,18 +46,6 @@ const std::set<std::string> PENDING_COMMANDS = {
     "View/System Exclusive",
     "View/Tempo Map",
     "View/Meter Map",
-    "Settings/Tempo",
-    "Settings/Clock",
-    "Settings/Metronome",
-    "Settings/MIDI In",
-    "Settings/MIDI Out",
-    "Settings/Record filter",
-    "Settings/Channel table",
-    "Settings/Key signature",
-    "Settings/Meter",
-    "Settings/Time format",
-    "Settings/Auto-Save",
-    "Settings/Switch box",
 };
 // Start-up steps of modules still to come: the macro file. (Step 21 resets
 // the event filters; the help window is to come.)

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "midi/mpu.h"
+#include "midi/playback.h"
 #include "midi/settings.h"
+#include "platform/progstate.h"
+#include "platform/switchbox.h"
 #include "song/keysig.h"
 #include "time/markers.h"
 #include "time/mpu_send.h"
@@ -19,6 +22,7 @@ std::vector<std::vector<uint8_t>> sent;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramState();  // work_changed as a fresh program has it
     sent.clear();
     SetMpuSendHook([](uint8_t cmd, const uint8_t* data, int n) {
       std::vector<uint8_t> c{cmd};
@@ -30,6 +34,9 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override {
     SetMpuSendHook(nullptr);
     realtime = RealtimeSettings{};
+    for (int i = 0; i < SWITCH_PORTS; ++i) switch_selectors[i] = static_cast<uint8_t>(i);
+    ResetSwitchBox();
+    ResetProgramState();
   }
 };
 
@@ -54,6 +61,8 @@ TEST_F(SettingsTest, NewSongResetsItsSettingsAndKeepsTheInstallationOnes) {
   from_time = 5;
   thru_time = 9;
   punch_enabled = true;
+  playing = true;
+  recording = true;
   tempo_offsets = TempoOffsets{{1, 2, 3}, 0};
   SetKeySignature(7);
 
@@ -79,6 +88,8 @@ TEST_F(SettingsTest, NewSongResetsItsSettingsAndKeepsTheInstallationOnes) {
   EXPECT_EQ(from_time, 0u);
   EXPECT_EQ(thru_time, 0u);
   EXPECT_FALSE(punch_enabled);
+  EXPECT_FALSE(playing);
+  EXPECT_FALSE(recording);
   EXPECT_EQ(key_signature, 0);
   EXPECT_FALSE(use_flats);
   EXPECT_EQ(tempo_offsets.current, 1);
@@ -86,6 +97,46 @@ TEST_F(SettingsTest, NewSongResetsItsSettingsAndKeepsTheInstallationOnes) {
   const std::vector<std::vector<uint8_t>> expected = {
       {0xE1, 64}, {0x87}, {0x89}, {0xEE, 0xFF}, {0xEF, 0xFF}};
   EXPECT_EQ(sent, expected);
+}
+
+TEST_F(SettingsTest, ClockSourceAndMidiInAreStoredAndSent) {
+  EXPECT_TRUE(SetClockSource(CLOCK_MIDI));
+  EXPECT_FALSE(SetClockSource(3)) << "no such source";
+  EXPECT_EQ(realtime.clock_source, CLOCK_MIDI);
+  SetMidiIn(false, 0x8001);
+  EXPECT_FALSE(realtime.midi_thru);
+  EXPECT_EQ(realtime.accept_mask, 0x8001);
+  SetMidiIn(true, 0xFFFF);
+  const std::vector<std::vector<uint8_t>> expected = {
+      {0x82}, {0x88}, {0xEE, 0x01}, {0xEF, 0x80}, {0x89}, {0xEE, 0xFF}, {0xEF, 0xFF}};
+  EXPECT_EQ(sent, expected);
+  EXPECT_FALSE(work_changed) << "the commands decide when the song changed";
+  MarkSettingsChanged();
+  EXPECT_TRUE(work_changed);
+}
+
+TEST_F(SettingsTest, WithoutTheInterfaceSettingsAreStillStored) {
+  SetMpuSendHook(nullptr);
+  EXPECT_TRUE(SetClockSource(CLOCK_FSK));
+  SetMidiIn(false, 0x00FF);
+  EXPECT_EQ(realtime.clock_source, CLOCK_FSK);
+  EXPECT_FALSE(realtime.midi_thru);
+  EXPECT_EQ(realtime.accept_mask, 0x00FF);
+}
+
+TEST_F(SettingsTest, SwitchBoxByteHoldsTwoBitsPerPort) {
+  struct Case {
+    uint8_t selectors[SWITCH_PORTS];
+    uint8_t byte;
+  };
+  for (const Case& c : {Case{{0, 1, 2, 3}, 0xE4}, Case{{1, 0, 3, 2}, 0xB1}, Case{{3, 3, 3, 3}, 0xFF},
+                        Case{{0, 0, 0, 0}, 0x00}, Case{{2, 0, 0, 1}, 0x42}}) {
+    EXPECT_EQ(SwitchBoxByte(c.selectors), c.byte) << int(c.byte);
+  }
+  const uint8_t shown_2143[SWITCH_PORTS] = {1, 0, 3, 2};
+  std::copy(shown_2143, shown_2143 + SWITCH_PORTS, switch_selectors);
+  EXPECT_TRUE(WriteSwitchBox()) << "no device named: the byte is only remembered";
+  EXPECT_EQ(SwitchBoxLastByte(), 0xB1);
 }
 
 }  // namespace

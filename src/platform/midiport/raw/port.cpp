@@ -1,33 +1,15 @@
 #include "platform/midiport/raw/port.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/quiet_write.h"
+
 namespace quav::midiport::raw {
 namespace {
-
-// Writes without letting a vanished FIFO reader raise SIGPIPE: the signal is
-// blocked in this thread for the write and a pending one is taken back.
-ssize_t WriteQuietly(int fd, const uint8_t* bytes, size_t n) {
-  sigset_t pipe_set, old;
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
-  ssize_t r = write(fd, bytes, n);
-  int saved = errno;
-  if (r < 0 && errno == EPIPE) {
-    timespec zero{0, 0};
-    sigtimedwait(&pipe_set, nullptr, &zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = saved;
-  return r;
-}
 
 class RawOut final : public MidiOut {
  public:

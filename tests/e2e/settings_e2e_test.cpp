@@ -1,0 +1,82 @@
+// The real program in tmux: the Settings menu's Metronome, Key signature
+// and Meter dialogs change a song, which is saved and read back with
+// quavtool info.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/temp_dir.h"
+#include "tmux_session.h"
+
+namespace quav::e2e {
+namespace {
+
+constexpr const char* DIALOG_NOTE = "DIALOG BOX: Press <Return> only when done with entire dialog box.";
+
+// Settings menu, then the entry with that hot letter; waits for its dialog.
+bool OpenSetting(TmuxSession& t, const std::string& letter, const std::string& title) {
+  t.SendKeys("M-s");
+  if (!t.WaitFor("Switch box")) return false;
+  t.SendKeys(letter);
+  return t.WaitFor(title) && t.WaitFor(DIALOG_NOTE);
+}
+
+// Waits until the dialog has closed (its note left the message line).
+bool DialogClosed(TmuxSession& t) {
+  for (int i = 0; i < 100; ++i) {
+    if (t.Screen().find(DIALOG_NOTE) == std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
+  TempDir dir(false);
+  ASSERT_TRUE(dir.ok());
+  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
+  const std::string bin = QUAV_BIN_DIR;
+
+  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  ASSERT_TRUE(t.started()) << "tmux did not start";
+  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+  t.SendKeys("x");
+  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+
+  // Settings / Metronome: a count-in of 2.
+  ASSERT_TRUE(OpenSetting(t, "m", "Accent primary beats")) << t.Screen();
+  t.SendKeys("M-c");
+  t.SendLiteral("2");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(DialogClosed(t)) << t.Screen();
+
+  // Settings / Key signature: Eb (the first tonic starting with E).
+  ASSERT_TRUE(OpenSetting(t, "k", "Tonic")) << t.Screen();
+  t.SendLiteral("e");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(DialogClosed(t)) << t.Screen();
+  EXPECT_TRUE(t.WaitFor("Key\u25baEb")) << "the status line's key field\n" << t.Screen();
+
+  // Settings / Meter: 3/4 at Now.
+  ASSERT_TRUE(OpenSetting(t, "e", "Numerator (BPM):")) << t.Screen();
+  t.SendLiteral("3");
+  t.SendKeys("Tab");
+  t.SendLiteral("c");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(DialogClosed(t)) << t.Screen();
+
+  // File / Save, then Quit with nothing left to save.
+  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
+  t.SendKeys("s");
+  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+
+  const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/SONG.WRK"});
+  EXPECT_NE(info.find("count-in 2"), std::string::npos) << info;
+  EXPECT_NE(info.find("key Eb"), std::string::npos) << info;
+  EXPECT_NE(info.find("measure     1  tick        0  3/4"), std::string::npos) << info;
+}
+
+}  // namespace
+}  // namespace quav::e2e
