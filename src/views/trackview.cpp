@@ -59,15 +59,6 @@ void DrawRowOf(Window* w, int t) {
   if (row >= 0 && row < TRACK_VIEW_ROWS) DrawRow(w, t, row);
 }
 
-void DrawHeader() {
-  Window* h = ViewHeaderWindow();
-  if (!h) return;
-  const ColorSet& c = Colors();
-  SetColors(h, c.fg, c.bg);
-  ClearWindow(h);
-  WindowPrintfAt(h, 0, 0, "%s", TRACK_VIEW_HEADER);
-}
-
 void DrawAll(Window* w) {
   DrawTrackRows(track_view.top_track, 0, TRACK_VIEW_ROWS);
   RefreshWindow(w);
@@ -133,9 +124,6 @@ bool PlaceCursorAt(int row, int col) {
   return true;
 }
 
-// The pointer's screen row, for following it outside the view too.
-int PointerRow() { return MouseRowIn(RootWindow(), 1); }
-
 void LeftClick(int row, int col) {
   const bool twice = MouseDoubleClick(0);
   if (!PlaceCursorAt(row, col)) return;
@@ -143,14 +131,7 @@ void LeftClick(int row, int col) {
     EditTrackCell(KEY_ENTER);
     return;
   }
-  // Dragging up steps the value up, down steps it down.
-  int last = PointerRow();
-  while (MouseButtonDown(0)) {
-    const int now = PointerRow();
-    if (now >= 0 && last >= 0 && now != last) EditTrackCell(now < last ? '+' : '-');
-    if (now >= 0) last = now;
-    PumpInput(10);
-  }
+  DragStepsCell(EditTrackCell);
 }
 
 void ShowTrackRow(int t) {
@@ -337,7 +318,7 @@ bool OpenTrackView() {
   bar.page_step = TRACK_VIEW_ROWS;
   SyncTrackCursor();
   SetBar();
-  DrawHeader();
+  DrawViewHeader(TRACK_VIEW_HEADER);
   DrawTrackRows(track_view.top_track, 0, TRACK_VIEW_ROWS);
   if (Window* h = ViewHeaderWindow()) RefreshWindow(h);
   RefreshWindow(w);
