@@ -220,6 +220,7 @@ void WireProgram() {
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   SetViewOps(VIEW_EVENTS, EventViewOps());
+  SetEventBankSender(SendSlot);  // auditioning a SysEx event sends its bank
   SetViewOps(VIEW_MEASURES, MeasureViewOps());
   SetViewOps(VIEW_NOTES, NoteViewOps());
   SetTrackCommandHooks({RefreshView});
