@@ -446,17 +446,19 @@ int SoundingNotes(NoteOff* out, int max) {
     // The note-offs still owed, less those of note-ons that never played.
     NoteOff owed[NOTE_OFF_QUEUE_SIZE + 2];
     int n = 0;
+    // Note-offs taken from the queue but not yet played count first: the
+    // note-on in flight may be the very note whose end is already prepared.
     for (int i = 1; i <= engine.queues[ch].count; ++i) owed[n++] = engine.queues[ch].entry[i];
     for (const PendingNote* p : {&engine.in_flight[ch], &engine.prepared[ch]}) {
-      if (p->kind == PendingNote::NOTE_ON) {
-        for (int i = 0; i < n; ++i) {
-          if (owed[i].time == p->note.time && owed[i].key == p->note.key && owed[i].channel == p->note.channel) {
-            owed[i] = owed[--n];
-            break;
-          }
+      if (p->kind == PendingNote::NOTE_OFF) owed[n++] = p->note;
+    }
+    for (const PendingNote* p : {&engine.in_flight[ch], &engine.prepared[ch]}) {
+      if (p->kind != PendingNote::NOTE_ON) continue;
+      for (int i = 0; i < n; ++i) {
+        if (owed[i].time == p->note.time && owed[i].key == p->note.key && owed[i].channel == p->note.channel) {
+          owed[i] = owed[--n];
+          break;
         }
-      } else if (p->kind == PendingNote::NOTE_OFF) {
-        owed[n++] = p->note;  // taken from the queue, not yet played
       }
     }
     for (int i = 0; i < n && count < max; ++i) out[count++] = owed[i];

@@ -1,7 +1,8 @@
 // A dense song rendered whole and from its middle, compared by checksum with
 // the render recorded before the driver, the interface model and the
 // virtual runner were tuned for speed: every MIDI Out byte, its tick and its
-// microsecond must stay exactly as they were.
+// microsecond must stay exactly as they were. (Since recorded: the song
+// position that play sends before the start.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -76,9 +77,9 @@ TEST_F(RenderGolden, DenseSongRendersAsRecorded) {
     uint64_t checksum;
   };
   const Case cases[] = {
-      {0, false, 16322, 12831943176727303220ull},
-      {0, true, 17320, 11790777632679431294ull},
-      {2400, true, 8680, 4833001547190574791ull},
+      {0, false, 16323, 11382365633007705647ull},
+      {0, true, 17321, 11152319983756439761ull},
+      {2400, true, 8681, 2755184851019888723ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
