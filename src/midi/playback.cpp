@@ -104,11 +104,10 @@ bool IsNoteKind(uint8_t status) {
   return kind == 0x90 || kind == 0x80;
 }
 
-// The earliest note-off goes out at t (its own time, or earlier when it is
-// ended early to make room in a full queue).
-void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) {
+// Note-off n, taken from channel ch's queue, goes out at t (its own time, or
+// earlier when it is ended early to make room in a full queue).
+void SendNoteOff(PlayerState& state, int ch, NoteOff n, uint32_t t) {
   MpuTrackSlot& s = state.slots[ch];
-  NoteOff n = PopNoteOff(engine.queues[ch]);
   engine.prepared[ch] = {PendingNote::NOTE_OFF, n};
   SetDelta(s, std::min(n.time, t));
   uint8_t kind = option_o ? 0x80 : 0x90;
@@ -116,6 +115,9 @@ void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) {
   s.message[s.length++] = n.key;
   s.message[s.length++] = 0;
 }
+
+// The earliest note-off goes out at t.
+void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) { SendNoteOff(state, ch, PopNoteOff(engine.queues[ch]), t); }
 
 // Transposed key: below 0 folds into octave 0, above 127 into 108-119.
 uint8_t TransposeKey(int key, int plus) {
@@ -127,6 +129,11 @@ uint8_t TransposeKey(int key, int plus) {
 
 uint8_t OffsetVelocity(int velocity, int plus) {
   return static_cast<uint8_t>(std::clamp(velocity + plus, 1, 127));
+}
+
+// The MIDI channel an event of the track goes out on.
+uint8_t SentChannel(const Track& tr, const Event& e) {
+  return tr.channel >= 0 && tr.channel <= 15 ? static_cast<uint8_t>(tr.channel) : static_cast<uint8_t>(e.status & 0x0F);
 }
 
 // The next play time of track k from its position.
@@ -189,7 +196,7 @@ void SearchBack(const PlayerState& state) {
     if (ev[0].time() > state.start) continue;
     for (int i = FindTimeIndexAfter(tr.stream, state.start) - 1; i >= 0; --i) {
       const Event& e = ev[i];
-      int c = tr.channel >= 0 && tr.channel <= 15 ? tr.channel : e.status & 0x0F;
+      int c = SentChannel(tr, e);
       switch (e.status & 0xF0) {
         case 0xC0: Remember(chase[c].program, e); break;
         case 0xE0: Remember(chase[c].wheel, e); break;
@@ -321,12 +328,24 @@ void SelectNext(PlayerState& state, int ch) {
     BuildNoteOff(state, ch);
     return;
   }
-  // A note to start with every queue entry taken: the note that would end
-  // first ends now instead, and the new note follows at the same tick.
   const Event& e = engine.events[best][state.track_index[best]];
-  if (NoteOffsFull(q) && IsNoteKind(e.status) && !(tracks[best].flags & TRACK_MUTED)) {
-    SendNoteOffAt(state, ch, time);
-    return;
+  const Track& tr = tracks[best];
+  if (IsNoteKind(e.status) && !(tr.flags & TRACK_MUTED)) {
+    // A note that starts where a note of the same key and channel ends: that
+    // note-off goes first, or it would silence the new note at once. Other
+    // note-offs of the tick still follow the event.
+    NoteOff same;
+    if (!NoteOffsEmpty(q) && EarliestNoteOff(q).time == time &&
+        TakeNoteOff(engine.queues[ch], time, TransposeKey(e.data1 & 0x7F, tr.key_plus), SentChannel(tr, e), &same)) {
+      SendNoteOff(state, ch, same, time);
+      return;
+    }
+    // A note to start with every queue entry taken: the note that would end
+    // first ends now instead, and the new note follows at the same tick.
+    if (NoteOffsFull(q)) {
+      SendNoteOffAt(state, ch, time);
+      return;
+    }
   }
   BuildEventMessage(state, ch, best, time);
 }
@@ -348,8 +367,7 @@ void BuildEventMessage(PlayerState& state, int ch, int track, uint32_t time) {
   } else if (kind < 0x80 || kind == 0xF0) {
     PutNoOp(s);  // not a channel message: nothing the interface could play
   } else {
-    uint8_t channel = tr.channel >= 0 && tr.channel <= 15 ? static_cast<uint8_t>(tr.channel)
-                                                          : static_cast<uint8_t>(e.status & 0x0F);
+    uint8_t channel = SentChannel(tr, e);
     PutStatus(s, static_cast<uint8_t>(kind | channel));
     if (IsNoteKind(kind)) {
       uint8_t key = TransposeKey(e.data1 & 0x7F, tr.key_plus);

@@ -40,6 +40,31 @@ TEST_F(Engine, EventGoesBeforeTheNoteOffDueAtTheSameTick) {
   EXPECT_TRUE(r.all_end);
 }
 
+// A note-on where a note of the same key and channel ends: the old note's
+// end goes first, else the new note would be cut at once. Transposition and
+// a forced channel count as sent; another key or channel keeps event first.
+TEST_F(Engine, NoteOffOfTheSameKeyAndChannelGoesBeforeTheNoteOn) {
+  Add(0, Note(0, 60, 120));
+  Add(0, Note(0, 64, 120));
+  Add(0, Note(120, 60, 60));        // same key, channel 1: after its note-off
+  Add(0, Note(120, 64, 60, 100, 1));  // key 64 on channel 2: before the note-off of 64 on 1
+  Track& t8 = Add(8, Note(240, 57, 60));  // track 9 (same interface channel), +3 and forced to channel 1
+  t8.key_plus = 3;
+  t8.channel = 0;
+  auto r = Render();
+  EXPECT_EQ(Channel(r), (std::vector<Played>{{0, {0x90, 60, 100}},
+                                             {0, {0x90, 64, 100}},
+                                             {120, {0x90, 60, 0}},
+                                             {120, {0x90, 60, 100}},
+                                             {120, {0x91, 64, 100}},
+                                             {120, {0x90, 64, 0}},
+                                             {180, {0x91, 64, 0}},
+                                             {180, {0x90, 60, 0}},
+                                             {240, {0x90, 60, 100}},
+                                             {300, {0x90, 60, 0}}}));
+  EXPECT_TRUE(r.all_end);
+}
+
 struct MessageCase {
   const char* what;
   Event event;
