@@ -27,13 +27,19 @@
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
 #include "ui/errbox.h"
+#include "ui/mapwin.h"
 #include "ui/markcmd.h"
 #include "ui/markwin.h"
 #include "ui/message.h"
+#include "ui/meterwin.h"
 #include "ui/pulldown.h"
 #include "ui/punch_dialog.h"
+#include "ui/regionwin.h"
 #include "ui/switchbox_dialog.h"
+#include "ui/tempowin.h"
 #include "views/cmd_loop.h"
+#include "views/eventview.h"
+#include "views/measwin.h"
 #include "views/notename.h"
 #include "views/settings_cmds.h"
 #include "views/status.h"
@@ -83,6 +89,7 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_MARK, MARK_THRU_NOW, MarkThruNow},
     {MENU_MARK, MARK_FROM_START, MarkFromStart},
     {MENU_MARK, MARK_THRU_END, MarkThruEnd},
+    {MENU_MARK, MARK_REGION_MEMORY, RegionMemoryWindow},
 
     {MENU_GOTO, GOTO_TIME, GotoTimeCommand},
     {MENU_GOTO, GOTO_FROM, GotoFrom},
@@ -122,6 +129,8 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+    {MENU_VIEW, VIEWMENU_TEMPO_MAP, TempoMapWindow},
+    {MENU_VIEW, VIEWMENU_METER_MAP, MeterMapWindow},
 
     {MENU_SETTINGS, SET_TEMPO, TempoCommand},
     {MENU_SETTINGS, SET_CLOCK, ClockCommand},
@@ -185,11 +194,14 @@ void WireProgram() {
   SetPitchNaming({NoteName, ParseNoteName});
   SetPitchInput({NoteListenBegin, NoteListenPoll, NoteListenEnd});
   SetMarkerDialogs({PromptTime, RunPunchDialog});
+  SetMapWindowHooks({RefreshView, RefreshViewForNow});
   SetWorkFileNameQuery([] { return work_file_name.c_str(); });
   SetSwitchBoxSaveHook(SaveSwitchSelectors);  // the installation file is the program's
 
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
+  SetViewOps(VIEW_EVENTS, EventViewOps());
+  SetViewOps(VIEW_MEASURES, MeasureViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
   SetEditViewHooks({RefreshView, RefreshViewForNow});
@@ -216,11 +228,13 @@ void UnwireProgram() {
   SetPitchNaming({});
   SetPitchInput({});
   SetMarkerDialogs({});
+  SetMapWindowHooks({});
   SetWorkFileNameQuery(nullptr);
   SetSwitchBoxSaveHook(nullptr);
   for (int v = 0; v < VIEW_COUNT; ++v) SetViewOps(static_cast<ViewId>(v), ViewOps{});
   SetTrackCommandHooks({});
   SetTrackSoloHandlers(nullptr, nullptr);
+  SetEventBankSender(nullptr);
   SetEditViewHooks({nullptr, nullptr});
   ResetMenuBar();
 }

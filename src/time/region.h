@@ -28,4 +28,13 @@ extern std::array<Region, REGION_COUNT> regions;
 // Frees every name and clears every entry to 0 (File / New, Load).
 void FreeRegions();
 
+// Entry i (0-9) takes From, Thru and the selection bit of every track.
+void MemorizeRegion(int i);
+// From and Thru become entry i's (set directly: a loaded entry keeps its
+// order as it is) and every track's selection its bit.
+void RecallRegion(int i);
+// Leading blanks are removed and at most 35 characters kept; an empty name
+// frees it. 0 when memory ran out (the old name stays), else 1.
+int SetRegionName(int i, const char* text);
+
 }  // namespace quav

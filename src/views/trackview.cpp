@@ -59,15 +59,6 @@ void DrawRowOf(Window* w, int t) {
   if (row >= 0 && row < TRACK_VIEW_ROWS) DrawRow(w, t, row);
 }
 
-void DrawHeader() {
-  Window* h = ViewHeaderWindow();
-  if (!h) return;
-  const ColorSet& c = Colors();
-  SetColors(h, c.fg, c.bg);
-  ClearWindow(h);
-  WindowPrintfAt(h, 0, 0, "%s", TRACK_VIEW_HEADER);
-}
-
 void DrawAll(Window* w) {
   DrawTrackRows(track_view.top_track, 0, TRACK_VIEW_ROWS);
   RefreshWindow(w);
@@ -133,9 +124,6 @@ bool PlaceCursorAt(int row, int col) {
   return true;
 }
 
-// The pointer's screen row, for following it outside the view too.
-int PointerRow() { return MouseRowIn(RootWindow(), 1); }
-
 void LeftClick(int row, int col) {
   const bool twice = MouseDoubleClick(0);
   if (!PlaceCursorAt(row, col)) return;
@@ -143,66 +131,29 @@ void LeftClick(int row, int col) {
     EditTrackCell(KEY_ENTER);
     return;
   }
-  // Dragging up steps the value up, down steps it down.
-  int last = PointerRow();
-  while (MouseButtonDown(0)) {
-    const int now = PointerRow();
-    if (now >= 0 && last >= 0 && now != last) EditTrackCell(now < last ? '+' : '-');
-    if (now >= 0) last = now;
-    PumpInput(10);
-  }
+  DragStepsCell(EditTrackCell);
 }
 
-void RightClick(int row) {
+void ShowTrackRow(int t) {
   Window* w = ViewWindow();
-  const bool twice = MouseDoubleClick(1);
-  const int t = track_view.top_track + row;
-  if (t >= TRACK_COUNT) {
-    Beep();
-    return;
-  }
-  if (twice) {
-    SelectAllTracks(false);
-    SetTrackSelected(t, true);
+  if (t < 0) {
     DrawAll(w);
     return;
   }
-  const bool was = tracks[static_cast<size_t>(t)].flags & TRACK_SELECTED;
-  SetTrackSelected(t, !was);
   DrawRowOf(w, t);
   DrawCellCursor(w);
   RefreshWindow(w);
-  // Painting: every row the pointer passes that still had the old state.
-  while (MouseButtonDown(1)) {
-    const int r = MouseRowIn(w, 1);
-    const int u = track_view.top_track + r;
-    if (r >= 0 && u < TRACK_COUNT && static_cast<bool>(tracks[static_cast<size_t>(u)].flags & TRACK_SELECTED) == was) {
-      SetTrackSelected(u, !was);
-      DrawRowOf(w, u);
-      DrawCellCursor(w);
-      RefreshWindow(w);
-    }
-    PumpInput(10);
-  }
 }
 
 // A left press on the scroll bar; false when it was not on the bar.
 bool BarClick() {
-  switch (ScrollBarClick(&bar)) {
-    case SCROLL_LINE_BACK: return Key(TV_KEY_LINE_BACK, false);
-    case SCROLL_LINE_FORWARD: return Key(TV_KEY_LINE_FORWARD, false);
-    case SCROLL_PAGE_BACK: return Key(KEY_PGUP, false);
-    case SCROLL_PAGE_FORWARD: return Key(KEY_PGDN, false);
-    case SCROLL_TO_START: return Key(KEY_HOME, false);
-    case SCROLL_TO_END: return Key(KEY_END, false);
-    case SCROLL_DRAGGED:
-      current_track = track_view.top_track = static_cast<int>(bar.position);
-      track_view.cursor_row = 0;
-      DrawAll(ViewWindow());
-      return true;
-    default:
-      return false;
-  }
+  const int action = ScrollBarClick(&bar);
+  if (const int key = TrackBarKey(action)) return Key(key, false);
+  if (action != SCROLL_DRAGGED) return false;
+  current_track = track_view.top_track = static_cast<int>(bar.position);
+  track_view.cursor_row = 0;
+  DrawAll(ViewWindow());
+  return true;
 }
 
 // Wheel notches over the view or its bar scroll it MOUSE_WHEEL_LINES rows
@@ -228,7 +179,7 @@ bool Mouse() {
   const int row = MouseRowIn(w, 0);
   const int col = MouseColumnIn(w, 0);
   if (LastInputSource() & INPUT_RIGHT_DOWN)
-    RightClick(row);
+    RightClickSelect(row, ShowTrackRow);
   else
     LeftClick(row, col);
   return true;
@@ -246,10 +197,8 @@ bool HandleInput(int key) {
       EditTrackCell(key);
       return true;
     case '/':
-      if (solo_handler) solo_handler(current_track); else Beep();
-      return true;
     case '*':
-      if (end_solo_handler) end_solo_handler(); else Beep();
+      TrackSoloKey(key);
       return true;
     default:
       return Key(key, space_selects || (ShiftState() & (SHIFT_LEFT | SHIFT_RIGHT)));
@@ -294,6 +243,56 @@ void SetTrackSoloHandlers(void (*solo)(int), void (*end_solo)()) {
 
 bool TrackSoloInstalled() { return solo_handler && end_solo_handler; }
 
+void TrackSoloKey(int key) {
+  if (key == '/' && solo_handler)
+    solo_handler(current_track);
+  else if (key == '*' && end_solo_handler)
+    end_solo_handler();
+  else
+    Beep();
+}
+
+int TrackBarKey(int action) {
+  switch (action) {
+    case SCROLL_LINE_BACK: return TV_KEY_LINE_BACK;
+    case SCROLL_LINE_FORWARD: return TV_KEY_LINE_FORWARD;
+    case SCROLL_PAGE_BACK: return KEY_PGUP;
+    case SCROLL_PAGE_FORWARD: return KEY_PGDN;
+    case SCROLL_TO_START: return KEY_HOME;
+    case SCROLL_TO_END: return KEY_END;
+    default: return 0;
+  }
+}
+
+void RightClickSelect(int row, void (*show)(int track)) {
+  const bool twice = MouseDoubleClick(1);
+  const int t = track_view.top_track + row;
+  if (t >= TRACK_COUNT) {
+    Beep();
+    return;
+  }
+  if (twice) {
+    SelectAllTracks(false);
+    SetTrackSelected(t, true);
+    show(-1);
+    return;
+  }
+  const bool was = tracks[static_cast<size_t>(t)].flags & TRACK_SELECTED;
+  SetTrackSelected(t, !was);
+  show(t);
+  // Painting: every row the pointer passes that still had the old state.
+  Window* w = ViewWindow();
+  while (MouseButtonDown(1)) {
+    const int r = MouseRowIn(w, 1);
+    const int u = track_view.top_track + r;
+    if (r >= 0 && u < TRACK_COUNT && static_cast<bool>(tracks[static_cast<size_t>(u)].flags & TRACK_SELECTED) == was) {
+      SetTrackSelected(u, !was);
+      show(u);
+    }
+    PumpInput(10);
+  }
+}
+
 void DrawTrackRows(int first, int row, int count) {
   Window* w = ViewWindow();
   if (!w) return;
@@ -333,7 +332,7 @@ bool OpenTrackView() {
   bar.page_step = TRACK_VIEW_ROWS;
   SyncTrackCursor();
   SetBar();
-  DrawHeader();
+  DrawViewHeader(TRACK_VIEW_HEADER);
   DrawTrackRows(track_view.top_track, 0, TRACK_VIEW_ROWS);
   if (Window* h = ViewHeaderWindow()) RefreshWindow(h);
   RefreshWindow(w);

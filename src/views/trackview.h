@@ -36,4 +36,17 @@ void EditTrackCell(int key);
 void SetTrackSoloHandlers(void (*solo)(int track), void (*end_solo)());
 bool TrackSoloInstalled();
 
+// Shared with the other view that lists tracks from track_view.top_track
+// (the Measure view).
+// "/" solos current_track, "*" ends the solo.
+void TrackSoloKey(int key);
+// The key a left press on the vertical track bar stands for (Alt-Z,
+// Ctrl-Z, PgUp, PgDn, Home, End); 0 for a dragged thumb or a miss.
+int TrackBarKey(int action);
+// A right press on window row `row`: a double click selects that track
+// alone; a single click toggles it and, while the button is held, paints the
+// new state over every row the pointer passes that still had the old one.
+// show(t) draws track t's row and updates the screen; -1 means every row.
+void RightClickSelect(int row, void (*show)(int track));
+
 }  // namespace quav

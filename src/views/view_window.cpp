@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
 #include "ui/colors.h"
 
 namespace quav {
@@ -43,6 +45,26 @@ void DeleteViewWindows() {
   if (view_win) DeleteWindow(view_win);
   if (header_win) DeleteWindow(header_win);
   view_win = header_win = nullptr;
+}
+
+void DrawViewHeader(const char* text) {
+  Window* h = header_win;
+  if (!h) return;
+  const ColorSet& c = screen_colors[COLORS_VIEW];
+  SetColors(h, c.fg, c.bg);
+  ClearWindow(h);
+  WindowPrintfAt(h, 0, 0, "%s", text);
+}
+
+void DragStepsCell(void (*step)(int key)) {
+  // The pointer's screen row, so that it is followed outside the view too.
+  int last = MouseRowIn(RootWindow(), 1);
+  while (MouseButtonDown(0)) {
+    const int now = MouseRowIn(RootWindow(), 1);
+    if (now >= 0 && last >= 0 && now != last) step(now < last ? '+' : '-');
+    if (now >= 0) last = now;
+    PumpInput(10);
+  }
 }
 
 }  // namespace quav

@@ -25,4 +25,10 @@ Window* ViewHeaderWindow();
 // Frees both windows (tests).
 void DeleteViewWindows();
 
+// Writes a view's header line in the view colours (not yet refreshed).
+void DrawViewHeader(const char* text);
+// While the left button stays down after a press on a cell, each move of
+// the pointer up a row calls step('+'), down a row step('-').
+void DragStepsCell(void (*step)(int key));
+
 }  // namespace quav

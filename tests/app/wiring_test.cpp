@@ -25,9 +25,11 @@
 #include "song/undo.h"
 #include "time/markers.h"
 #include "ui/dialog_items.h"
+#include "ui/mapwin.h"
 #include "ui/markcmd.h"
 #include "ui/pulldown.h"
 #include "views/cmd_loop.h"
+#include "views/eventview.h"
 #include "views/notename.h"
 #include "views/status.h"
 #include "views/trackview.h"
@@ -37,21 +39,18 @@ namespace {
 
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
-    "Mark/Region memory",
     "Edit/Copy",
     "Edit/Cut",
     "Edit/Paste",
     "Edit/Paste to One track",
     "View/Comments",
     "View/System Exclusive",
-    "View/Tempo Map",
-    "View/Meter Map",
 };
 // Start-up steps of modules still to come: the macro file. (Step 21 resets
 // the event filters; the help window is to come.)
 const std::set<int> PENDING_STEPS = {4};
 // Views still to come.
-const std::set<int> PENDING_VIEWS = {VIEW_EVENTS, VIEW_MEASURES, VIEW_NOTES};
+const std::set<int> PENDING_VIEWS = {VIEW_NOTES};
 
 class WiringTest : public ::testing::Test {
  protected:
@@ -101,9 +100,11 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   const PitchInput pitch = InstalledPitchInput();
   EXPECT_TRUE(pitch.begin && pitch.poll && pitch.end);
   EXPECT_NE(InstalledMarkerDialogs().punch, nullptr);
+  EXPECT_TRUE(InstalledMapWindowHooks().refresh_view && InstalledMapWindowHooks().refresh_view_for_now);
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
+  EXPECT_FALSE(EventBankSenderInstalled()) << "the librarian is still to come";
   EXPECT_EQ(InstalledUndoMenuTextHook(), SetUndoMenuText);
   const EditViewHooks edit_view = InstalledEditViewHooks();
   EXPECT_TRUE(edit_view.refresh_view && edit_view.refresh_view_for_now);

@@ -99,7 +99,7 @@ TEST(Terminal, CtrlCEndsTheProgramOnlyWithOptionC) {
   ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
   t.SendKeys("C-c");
   ASSERT_TRUE(t.WaitFor("EXITED=130", 15000)) << "ended as by an interrupt\n" << t.Screen();
-  EXPECT_NE(t.Screen().find("\nicanon"), std::string::npos) << "the terminal is restored\n" << t.Screen();
+  EXPECT_TRUE(t.WaitFor("\nicanon\n")) << "the terminal is restored\n" << t.Screen();
 }
 
 TEST(Terminal, TooSmallTerminalGetsAMessageThenTheScreen) {

@@ -16,6 +16,7 @@
 #include "platform/report.h"
 #include "platform/mpu401/virtual_runner.h"
 #include "time/mpu_send.h"
+#include "midi/logging_ports.h"
 
 namespace quav {
 namespace {
@@ -169,26 +170,7 @@ TEST_F(MpuDriver, SongPositionIsReadAndClearedTogether) {
 }
 
 TEST_F(MpuDriver, SetupSendsItsCommandsInOrder) {
-  // A port wrapper in front of the runner logs every command byte.
-  struct Logging : MpuPorts {
-    explicit Logging(VirtualRunner& r) : inner(r) {}
-    uint8_t ReadStatus() override { return inner.ReadStatus(); }
-    uint8_t ReadData() override { return inner.ReadData(); }
-    void WriteData(uint8_t b) override {
-      log.push_back(b);
-      inner.WriteData(b);
-    }
-    void WriteCommand(uint8_t c) override {
-      log.push_back(c);
-      inner.WriteCommand(c);
-    }
-    InterruptHandler SetVector(InterruptHandler h) override { return inner.SetVector(h); }
-    void SetLineMasked(bool m) override { inner.SetLineMasked(m); }
-    void IrqLock() override { inner.IrqLock(); }
-    void IrqUnlock() override { inner.IrqUnlock(); }
-    VirtualRunner& inner;
-    Bytes log;
-  } logging(runner);
+  LoggingPorts logging(runner);
   SetMpuPorts(&logging);
   MpuInstall(2, 0x330);
   ASSERT_TRUE(MpuDetect());

@@ -1,5 +1,7 @@
 // The whole program, as a musician meets it: start-up, keys, the screen and
 // the bytes the interface gets.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +111,38 @@ TEST(Program, ALoadedSongsSettingsReachTheInterface) {
     // off, the channel masks, the internal clock.
     EXPECT_TRUE(Contains(run.host_bytes,
                          {0xFF, 0xE0, 90, 0xE6, 4, 0xE4, 24, 0xE1, 64, 0x87, 0x88, 0xEE, 0x0F, 0xEF, 0x01, 0x80}));
+  };
+  Play(s);
+}
+
+TEST(Program, AShortDamagedRiffFileNamedAtStartIsRefusedWithAMessage) {
+  Script s;
+  s.args = {"BAD.MID"};
+  s.prepare = [](const std::string& dir) {
+    std::ofstream(dir + "/BAD.MID", std::ios::binary) << std::string("RIFF\x0d\0\0\0RMIDLIST\x01\0\0\0a", 21);
+  };
+  s.check = [](Live& run) {
+    const std::string screen = run.Rows(0, 24);
+    EXPECT_NE(screen.find("Not a Quaverly 2.0 file"), std::string::npos) << screen;
+  };
+  Play(s);
+}
+
+TEST(Program, SavingOverAReadOnlyWorkFileIsRefusedAndTheFileKept) {
+  Script s;
+  s.args = {"SET.WRK"};
+  s.prepare = [](const std::string& dir) {
+    WriteSongWithSettings(dir + "/SET.WRK");
+    ASSERT_EQ(chmod((dir + "/SET.WRK").c_str(), 0444), 0);
+  };
+  s.keys = {{Alt('f')}, {"s", 100}};  // File / Save
+  s.check = [](Live& run) {
+    const std::string screen = run.Rows(0, 24);
+    EXPECT_NE(screen.find("Cannot save file"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Permission denied"), std::string::npos) << screen;
+    struct stat st {};
+    ASSERT_EQ(stat((run.dir + "/SET.WRK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
   };
   Play(s);
 }

@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "midi/logging_ports.h"
 #include "midi/mpu.h"
 #include "platform/clock.h"
 #include "platform/mpu401/virtual_runner.h"
@@ -20,29 +21,6 @@
 namespace quav::scenario {
 namespace {
 
-// The interface as the program sees it, with every host byte logged.
-class LoggingPorts final : public MpuPorts {
- public:
-  explicit LoggingPorts(VirtualRunner& r) : runner_(r) {}
-  uint8_t ReadStatus() override { return runner_.ReadStatus(); }
-  uint8_t ReadData() override { return runner_.ReadData(); }
-  void WriteData(uint8_t b) override {
-    log.push_back(b);
-    runner_.WriteData(b);
-  }
-  void WriteCommand(uint8_t c) override {
-    log.push_back(c);
-    runner_.WriteCommand(c);
-  }
-  InterruptHandler SetVector(InterruptHandler h) override { return runner_.SetVector(h); }
-  void SetLineMasked(bool m) override { runner_.SetLineMasked(m); }
-  void IrqLock() override { runner_.IrqLock(); }
-  void IrqUnlock() override { runner_.IrqUnlock(); }
-  std::vector<uint8_t> log;
-
- private:
-  VirtualRunner& runner_;
-};
 
 struct World;
 World* world = nullptr;

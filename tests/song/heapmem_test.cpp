@@ -38,6 +38,7 @@ class Heap : public ::testing::Test {
     HeapSetCompactEveryAlloc(false);
     MemRefuseGrowth(false);
     HeapShutdown();
+    unsetenv("QUAV_HEAP_KB");  // some tests size the arena: later heaps take the default
     SetInternalErrorHook(nullptr);
     SetErrorBoxHook(nullptr);
   }

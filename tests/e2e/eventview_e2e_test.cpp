@@ -1,0 +1,67 @@
+// The real program in tmux: a small song loaded, View / Events by Ctrl-F6,
+// walking the list, a note's key typed as a name, an event deleted and put
+// back with ".", the song saved and read back with quavtool dump.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/temp_dir.h"
+#include "tmux_session.h"
+
+namespace quav::e2e {
+namespace {
+
+TEST(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
+  TempDir dir(false);
+  ASSERT_TRUE(dir.ok());
+  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
+  const std::string bin = QUAV_BIN_DIR;
+  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  ASSERT_TRUE(t.started()) << "tmux did not start";
+  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
+  t.SendKeys("x");
+  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("SONG")) << t.Screen();
+
+  t.SendKeys("C-F6");
+  ASSERT_TRUE(t.WaitFor("TRK  CH  TIME")) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("  1   1      1:01:000  Note    C 5 100   120")) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("  1   1      1:02:000  Note    D 5 100   120")) << t.Screen();
+  ASSERT_TRUE(t.WaitFor("             1:02:000  EndAll")) << t.Screen();  // the last event's time
+
+  // Walk: down, page down onto EndAll, Home back to the first note.
+  t.SendKeys("Down");
+  t.SendKeys("PageDown");
+  t.SendKeys("Home");
+  // The first note's key, typed as a name.
+  for (int i = 0; i < 4; ++i) t.SendKeys("Right");
+  t.SendKeys("Enter");
+  t.SendLiteral("F#5");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor("  1   1      1:01:000  Note    F#5 100   120")) << t.Screen();
+
+  // The second note deleted (the list closes up) and put back at Now.
+  t.SendKeys("Down");
+  t.SendKeys("DC");
+  ASSERT_TRUE(t.WaitFor("             1:01:000  EndAll")) << t.Screen();
+  EXPECT_EQ(t.Screen().find("D 5"), std::string::npos) << t.Screen();
+  t.SendLiteral(".");
+  ASSERT_TRUE(t.WaitFor("  1   1      1:02:000  Note    D 5 100   120")) << t.Screen();
+
+  // File / Save, then File / Quit (nothing left to save).
+  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
+  t.SendKeys("s");
+  ASSERT_TRUE(t.WaitFor("TRK  CH  TIME")) << t.Screen();
+  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
+  t.SendKeys("Up");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+
+  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
+  EXPECT_NE(dump.find("       0     1:01:000 Note   ch 1  key  66 vel 100 dur 120"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("     120     1:02:000 Note   ch 1  key  62 vel 100 dur 120"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("key  60"), std::string::npos) << dump;
+}
+
+}  // namespace
+}  // namespace quav::e2e
