@@ -149,9 +149,8 @@ int Key(ListWindow* l, int key) {
 // each, the highlight riding with its row as with Ctrl-Z and Alt-Z. Taken
 // wherever the pointer is, as nothing else scrolls.
 int Wheel(ListWindow* l) {
-  const int n = MouseWheelNotches();
-  if (!MouseInWindow(l->window, 0) && !(l->bar.trough && MouseInWindow(l->bar.trough, 0))) return 1;
-  for (int i = 0; i < (n < 0 ? -n : n) * MOUSE_WHEEL_LINES; ++i) Key(l, n < 0 ? KEY_ALT_Z : KEY_CTRL_Z);
+  const int n = WheelLines(l->window, &l->bar);
+  for (int i = 0; i < (n < 0 ? -n : n); ++i) Key(l, n < 0 ? KEY_ALT_Z : KEY_CTRL_Z);
   return 1;
 }
 

@@ -159,11 +159,8 @@ bool BarClick() {
 // Wheel notches over the view or its bar scroll it MOUSE_WHEEL_LINES rows
 // each; elsewhere they do nothing.
 void Wheel(Window* w) {
-  const int n = MouseWheelNotches();
-  if (!MouseInWindow(w, 0) && !(bar.trough && MouseInWindow(bar.trough, 0))) return;
-  for (int i = 0; i < (n < 0 ? -n : n) * MOUSE_WHEEL_LINES; ++i) {
-    Key(n < 0 ? TV_KEY_LINE_BACK : TV_KEY_LINE_FORWARD, false);
-  }
+  const int n = WheelLines(w, &bar);
+  for (int i = 0; i < (n < 0 ? -n : n); ++i) Key(n < 0 ? TV_KEY_LINE_BACK : TV_KEY_LINE_FORWARD, false);
 }
 
 // A mouse press or wheel notch; false when a press was outside the view.
