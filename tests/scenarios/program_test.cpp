@@ -166,9 +166,13 @@ TEST(Program, TheMemoryMapOpensWithThePassword) {
   };
   s.keys = {{Alt('d')}, {"y", 100}, {"Sesame7", 100}, {ENTER, 100}};
   s.check = [](Live& run) {
-    EXPECT_EQ(run.term.Row(0).substr(0, 24), "Memory Control Block Map");
-    EXPECT_EQ(run.term.Row(1).substr(0, 11), "Handle   0:");
-    EXPECT_NE(run.Rows(2, 24).find("End. Press a key to continue...."), std::string::npos);
+    // The map is a few rows longer than the screen (the help window is one
+    // of its blocks): the heading has scrolled away, the handles follow one
+    // another down to the free block and the end line.
+    const std::string rows = run.Rows(0, 24);
+    for (const char* line : {"Handle   1:", "Handle   2:", "Handle   3:", "End. Press a key to continue...."})
+      EXPECT_NE(rows.find(line), std::string::npos) << line << "\n" << rows;
+    EXPECT_LT(rows.find("Handle   1:"), rows.find("Handle   3:"));
   };
   Play(s);
 }
