@@ -20,10 +20,17 @@ bool PushNoteOff(NoteOffQueue& q, NoteOff n) {
   return true;
 }
 
-NoteOff PopNoteOff(NoteOffQueue& q) {
-  NoteOff top = q.entry[1];
+namespace {
+
+// Fills slot i (emptied by a removal) with the last entry, moved up or down
+// to its place.
+void RemoveAt(NoteOffQueue& q, int i) {
   NoteOff last = q.entry[q.count--];
-  int i = 1;
+  if (i > q.count) return;  // the last entry itself went
+  while (q.entry[i >> 1].time > last.time) {  // the sentinel (time 0) stops it
+    q.entry[i] = q.entry[i >> 1];
+    i >>= 1;
+  }
   for (;;) {
     int child = i * 2;
     if (child > q.count) break;
@@ -32,8 +39,27 @@ NoteOff PopNoteOff(NoteOffQueue& q) {
     q.entry[i] = q.entry[child];
     i = child;
   }
-  if (q.count > 0) q.entry[i] = last;
+  q.entry[i] = last;
+}
+
+}  // namespace
+
+NoteOff PopNoteOff(NoteOffQueue& q) {
+  NoteOff top = q.entry[1];
+  RemoveAt(q, 1);
   return top;
+}
+
+bool TakeNoteOff(NoteOffQueue& q, uint32_t time, uint8_t key, uint8_t channel, NoteOff* out) {
+  for (int i = 1; i <= q.count; ++i) {
+    const NoteOff& n = q.entry[i];
+    if (n.time == time && n.key == key && n.channel == channel) {
+      *out = n;
+      RemoveAt(q, i);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace quav

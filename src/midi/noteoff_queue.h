@@ -8,7 +8,8 @@
 // song's first tick). Times are ticks.
 //
 // Interrupt time (playback's request handlers) and the foreground while the
-// interface's IRQ is blocked (arming). No allocation, O(log n) per call.
+// interface's IRQ is blocked (arming). No allocation; O(log n) per call but
+// TakeNoteOff, O(n).
 #pragma once
 
 #include <cstdint>
@@ -40,5 +41,8 @@ inline const NoteOff& EarliestNoteOff(const NoteOffQueue& q) { return q.entry[1]
 bool PushNoteOff(NoteOffQueue& q, NoteOff n);
 // Removes and returns the earliest entry; only when not empty.
 NoteOff PopNoteOff(NoteOffQueue& q);
+// Removes the entry for exactly this time, key and channel into *out; false
+// (queue unchanged) when there is none. Looks at every entry, so at most 63.
+bool TakeNoteOff(NoteOffQueue& q, uint32_t time, uint8_t key, uint8_t channel, NoteOff* out);
 
 }  // namespace quav

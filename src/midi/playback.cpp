@@ -104,11 +104,10 @@ bool IsNoteKind(uint8_t status) {
   return kind == 0x90 || kind == 0x80;
 }
 
-// The earliest note-off goes out at t (its own time, or earlier when it is
-// ended early to make room in a full queue).
-void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) {
+// Note-off n, taken from channel ch's queue, goes out at t (its own time, or
+// earlier when it is ended early to make room in a full queue).
+void SendNoteOff(PlayerState& state, int ch, NoteOff n, uint32_t t) {
   MpuTrackSlot& s = state.slots[ch];
-  NoteOff n = PopNoteOff(engine.queues[ch]);
   engine.prepared[ch] = {PendingNote::NOTE_OFF, n};
   SetDelta(s, std::min(n.time, t));
   s.port = n.port;
@@ -117,6 +116,9 @@ void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) {
   s.message[s.length++] = n.key;
   s.message[s.length++] = 0;
 }
+
+// The earliest note-off goes out at t.
+void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) { SendNoteOff(state, ch, PopNoteOff(engine.queues[ch]), t); }
 
 // Transposed key: below 0 folds into octave 0, above 127 into 108-119.
 uint8_t TransposeKey(int key, int plus) {
@@ -128,6 +130,11 @@ uint8_t TransposeKey(int key, int plus) {
 
 uint8_t OffsetVelocity(int velocity, int plus) {
   return static_cast<uint8_t>(std::clamp(velocity + plus, 1, 127));
+}
+
+// The MIDI channel an event of the track goes out on.
+uint8_t SentChannel(const Track& tr, const Event& e) {
+  return tr.channel >= 0 && tr.channel <= 15 ? static_cast<uint8_t>(tr.channel) : static_cast<uint8_t>(e.status & 0x0F);
 }
 
 // The next play time of track k from its position.
@@ -190,7 +197,7 @@ void SearchBack(const PlayerState& state) {
     if (ev[0].time() > state.start) continue;
     for (int i = FindTimeIndexAfter(tr.stream, state.start) - 1; i >= 0; --i) {
       const Event& e = ev[i];
-      int c = tr.channel >= 0 && tr.channel <= 15 ? tr.channel : e.status & 0x0F;
+      int c = SentChannel(tr, e);
       switch (e.status & 0xF0) {
         case 0xC0: Remember(chase[c].program, e); break;
         case 0xE0: Remember(chase[c].wheel, e); break;
@@ -329,12 +336,24 @@ void SelectNext(PlayerState& state, int ch) {
     BuildNoteOff(state, ch);
     return;
   }
-  // A note to start with every queue entry taken: the note that would end
-  // first ends now instead, and the new note follows at the same tick.
   const Event& e = engine.events[best][state.track_index[best]];
-  if (NoteOffsFull(q) && IsNoteKind(e.status) && !(tracks[best].flags & TRACK_MUTED)) {
-    SendNoteOffAt(state, ch, time);
-    return;
+  const Track& tr = tracks[best];
+  if (IsNoteKind(e.status) && !(tr.flags & TRACK_MUTED)) {
+    // A note that starts where a note of the same key and channel ends: that
+    // note-off goes first, or it would silence the new note at once. Other
+    // note-offs of the tick still follow the event.
+    NoteOff same;
+    if (!NoteOffsEmpty(q) && EarliestNoteOff(q).time == time &&
+        TakeNoteOff(engine.queues[ch], time, TransposeKey(e.data1 & 0x7F, tr.key_plus), SentChannel(tr, e), &same)) {
+      SendNoteOff(state, ch, same, time);
+      return;
+    }
+    // A note to start with every queue entry taken: the note that would end
+    // first ends now instead, and the new note follows at the same tick.
+    if (NoteOffsFull(q)) {
+      SendNoteOffAt(state, ch, time);
+      return;
+    }
   }
   BuildEventMessage(state, ch, best, time);
 }
@@ -356,8 +375,7 @@ void BuildEventMessage(PlayerState& state, int ch, int track, uint32_t time) {
   } else if (kind < 0x80 || kind == 0xF0) {
     PutNoOp(s);  // not a channel message: nothing the interface could play
   } else {
-    uint8_t channel = tr.channel >= 0 && tr.channel <= 15 ? static_cast<uint8_t>(tr.channel)
-                                                          : static_cast<uint8_t>(e.status & 0x0F);
+    uint8_t channel = SentChannel(tr, e);
     PutStatus(s, static_cast<uint8_t>(kind | channel));
     s.port = tr.port;
     if (IsNoteKind(kind)) {
@@ -456,18 +474,20 @@ int SoundingNotes(NoteOff* out, int max) {
     // The note-offs still owed, less those of note-ons that never played.
     NoteOff owed[NOTE_OFF_QUEUE_SIZE + 2];
     int n = 0;
+    // Note-offs taken from the queue but not yet played count first: the
+    // note-on in flight may be the very note whose end is already prepared.
     for (int i = 1; i <= engine.queues[ch].count; ++i) owed[n++] = engine.queues[ch].entry[i];
     for (const PendingNote* p : {&engine.in_flight[ch], &engine.prepared[ch]}) {
-      if (p->kind == PendingNote::NOTE_ON) {
-        for (int i = 0; i < n; ++i) {
-          if (owed[i].time == p->note.time && owed[i].key == p->note.key && owed[i].channel == p->note.channel &&
-              owed[i].port == p->note.port) {
-            owed[i] = owed[--n];
-            break;
-          }
+      if (p->kind == PendingNote::NOTE_OFF) owed[n++] = p->note;
+    }
+    for (const PendingNote* p : {&engine.in_flight[ch], &engine.prepared[ch]}) {
+      if (p->kind != PendingNote::NOTE_ON) continue;
+      for (int i = 0; i < n; ++i) {
+        if (owed[i].time == p->note.time && owed[i].key == p->note.key && owed[i].channel == p->note.channel &&
+            owed[i].port == p->note.port) {
+          owed[i] = owed[--n];
+          break;
         }
-      } else if (p->kind == PendingNote::NOTE_OFF) {
-        owed[n++] = p->note;  // taken from the queue, not yet played
       }
     }
     for (int i = 0; i < n && count < max; ++i) out[count++] = owed[i];

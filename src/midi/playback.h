@@ -6,9 +6,12 @@
 // k mod 8; within a channel the engine always answers with the earliest
 // pending item: the next event of one of its 32 tracks or a note-off it owes
 // (notes are stored with durations, so their ends wait in a small queue per
-// channel, see noteoff_queue.h). The conductor carries the tempo and meter
-// changes. Each answer is one timing byte (ticks since the channel's previous
-// message, 0xF8 for every 240 ticks of a longer gap) and one message.
+// channel, see noteoff_queue.h). At one tick an event goes before the
+// note-offs due then, except that a note-off of the key and channel a
+// note-on at that tick starts goes before it. The conductor carries the
+// tempo and meter changes. Each answer is one timing byte (ticks since the
+// channel's previous message, 0xF8 for every 240 ticks of a longer gap) and
+// one message.
 //
 // Units: ticks (120 per quarter note) from the song start, 32-bit.
 //

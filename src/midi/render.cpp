@@ -8,6 +8,8 @@
 #include "platform/mpu401/mpu_commands.h"
 #include "midi/playback.h"
 #include "midi/settings.h"
+#include "midi/transport.h"
+#include "platform/clock.h"
 #include "platform/mpu401/virtual_runner.h"
 #include "song/track.h"
 #include "time/markers.h"
@@ -67,25 +69,52 @@ SmfEvent MeterEvent(uint32_t tick, const MeterEntry& m) {
                     static_cast<uint8_t>(TicksPerBeat(m) / TICKS_PER_MIDI_CLOCK), 8}};
 }
 
+// The song tick of a byte crossing the interface: Now until play starts
+// (the song position and search-back go out there), then the start tick plus
+// the interface ticks played since.
+class PlayClock {
+ public:
+  explicit PlayClock(const VirtualRunner& runner) : runner_(runner) {}
+  void StartPlay(uint32_t start) {
+    started_ = true;
+    start_ = start;
+    start_tick_ = runner_.Ticks();
+    start_ns_ = runner_.NowNs();
+  }
+  uint32_t SongTick() const {
+    if (!started_) return now;
+    uint64_t t = runner_.Ticks();
+    return static_cast<uint32_t>(start_ + (t > start_tick_ ? t - start_tick_ : 0));
+  }
+  int64_t Usec() const { return started_ ? (runner_.NowNs() - start_ns_) / 1000 : 0; }
+
+ private:
+  const VirtualRunner& runner_;
+  bool started_ = false;
+  uint32_t start_ = 0;
+  uint64_t start_tick_ = 0;
+  int64_t start_ns_ = 0;
+};
+
 // The runner's ports with every byte shown to the options' tap.
 class TapPorts final : public MpuPorts {
  public:
-  TapPorts(VirtualRunner& runner, const RenderOptions& options) : runner_(runner), options_(options) {
+  TapPorts(VirtualRunner& runner, const PlayClock& clock, const RenderOptions& options)
+      : runner_(runner), clock_(clock), options_(options) {
     SetStatusCell(runner.StatusCell());
   }
-  void StartPlay() { start_tick_ = runner_.Ticks(); }
   uint8_t ReadStatus() override { return runner_.ReadStatus(); }
   uint8_t ReadData() override {
     uint8_t b = runner_.ReadData();
-    Tap(RenderOptions::PortByte::Read, b);
+    options_.tap(RenderOptions::PortByte::Read, b, clock_.SongTick());
     return b;
   }
   void WriteData(uint8_t b) override {
-    Tap(RenderOptions::PortByte::Data, b);
+    options_.tap(RenderOptions::PortByte::Data, b, clock_.SongTick());
     runner_.WriteData(b);
   }
   void WriteCommand(uint8_t b) override {
-    Tap(RenderOptions::PortByte::Command, b);
+    options_.tap(RenderOptions::PortByte::Command, b, clock_.SongTick());
     runner_.WriteCommand(b);
   }
   InterruptHandler SetVector(InterruptHandler h) override { return runner_.SetVector(h); }
@@ -95,43 +124,45 @@ class TapPorts final : public MpuPorts {
   void SetReplyPort(uint8_t port) override { runner_.SetReplyPort(port); }
 
  private:
-  void Tap(RenderOptions::PortByte kind, uint8_t b) {
-    uint64_t t = runner_.Ticks();
-    uint64_t played = t > start_tick_ ? t - start_tick_ : 0;
-    options_.tap(kind, b, static_cast<uint32_t>(options_.from + played));
-  }
-
   VirtualRunner& runner_;
+  const PlayClock& clock_;
   const RenderOptions& options_;
-  uint64_t start_tick_ = UINT64_MAX;
 };
 
-// MIDI Out straight into the result as it leaves the interface, with song
-// ticks and microseconds counted from the start of play.
+// MIDI Out straight into the result as it leaves the interface.
 class ResultSink final : public MpuMidiOut {
  public:
-  ResultSink(const VirtualRunner& runner, RenderResult& result, uint32_t from)
-      : runner_(runner), result_(result), from_(from) {}
-  void StartPlay() {
-    start_tick_ = runner_.Ticks();
-    start_ns_ = runner_.NowNs();
-  }
+  ResultSink(const PlayClock& clock, RenderResult& result) : clock_(clock), result_(result) {}
   void MidiOut(const uint8_t* bytes, int n, int port) override {
     if (n <= 0) return;
-    uint64_t tick = runner_.Ticks();
-    uint64_t played = tick >= start_tick_ ? tick - start_tick_ : 0;
-    result_.messages.push_back({static_cast<uint32_t>(from_ + played), (runner_.NowNs() - start_ns_) / 1000,
-                                static_cast<uint32_t>(result_.bytes.size()), static_cast<uint32_t>(n),
-                                static_cast<uint8_t>(port)});
+    result_.messages.push_back({clock_.SongTick(), clock_.Usec(), static_cast<uint32_t>(result_.bytes.size()),
+                                static_cast<uint32_t>(n), static_cast<uint8_t>(port)});
     for (int i = 0; i < n; ++i) result_.bytes.push_back(bytes[i]);  // mostly 1-3 bytes
   }
 
  private:
-  const VirtualRunner& runner_;
+  const PlayClock& clock_;
   RenderResult& result_;
-  uint32_t from_;
-  uint64_t start_tick_ = 0;
-  int64_t start_ns_ = 0;
+};
+
+// Time that passes at once when waited for: the locate delay after the song
+// position costs no real time in a virtual-time run. Installed for the run.
+class NoWaitClock final : public Clock {
+ public:
+  NoWaitClock() : base_(CurrentClock()) { InstallClock(this); }
+  ~NoWaitClock() override { InstallClock(&base_ == &SystemClock() ? nullptr : &base_); }
+  NoWaitClock(const NoWaitClock&) = delete;
+  NoWaitClock& operator=(const NoWaitClock&) = delete;
+  uint64_t MonotonicNs() override { return base_.MonotonicNs() + skipped_ns_; }
+  int64_t RealtimeSeconds() override { return base_.RealtimeSeconds(); }
+  void SleepUntilNs(uint64_t deadline_ns) override {
+    uint64_t t = MonotonicNs();
+    if (deadline_ns > t) skipped_ns_ += deadline_ns - t;
+  }
+
+ private:
+  Clock& base_;
+  uint64_t skipped_ns_ = 0;
 };
 
 }  // namespace
@@ -147,16 +178,17 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   core_options.midi_clock_out = options.midi_clock_out;
   core_options.metronome = MetronomeSound::Off;
   VirtualRunner runner(core_options);
-  ResultSink sink(runner, *result, options.from);
-  sink.StartPlay();  // no time passes before play starts
+  PlayClock clock(runner);
+  ResultSink sink(clock, *result);
   runner.SetMidiOut(&sink);
-  TapPorts tap(runner, options);
+  TapPorts tap(runner, clock, options);
   SetMpuPorts(options.tap ? static_cast<MpuPorts*>(&tap) : &runner);
   MpuInstall(RENDER_IRQ, RENDER_PORT);
   MpuReceivers receivers;
   SetPlaybackReceivers(receivers);
   SetMpuReceivers(receivers);
   MpuDetect();
+  NoWaitClock no_wait;
 
   // The interface as start-up leaves it, then the song's relative tempo.
   MpuCommand(mpucmd::TIMEBASE_120);  // timebase 120
@@ -165,20 +197,18 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   ClearMetronomeCache();
   SelectTempoOffset(tempo_offsets.current % 3, false);
 
-  static PlayerState state;
+  // As F4 after Now was moved to the start: the chase is due, the song
+  // position may round the start down to a MIDI beat.
   now = options.from;
-  PreparePlayer(state, options.from);
-  ArmPlayer(state);
+  chase_needed = true;
   playing = true;
-  sink.StartPlay();
-  tap.StartPlay();
-  MpuCommand(options.from && realtime.send_continues ? mpucmd::START_PLAY_MIDI_CONTINUE : mpucmd::START_PLAY_MIDI_START);
-  MpuCommand(mpucmd::CLOCK_TO_HOST_ON);  // clock to host on
+  MpuInput().ClearAllEnd();
+  const uint32_t start = StartInternalPlay(false);
+  clock.StartPlay(start);
+  result->from = start;
 
   uint64_t limit = uint64_t{song_end} * 2 + RENDER_SLACK_TICKS;
-  if (options.thru != RENDER_NO_END) {
-    limit = options.thru >= options.from ? options.thru - options.from : 0;
-  }
+  if (options.thru != RENDER_NO_END) limit = options.thru >= start ? options.thru - start : 0;
   // About two messages a note; grows past this when loops repeat.
   size_t events = 0;
   for (const Track& tr : tracks) events += tr.stream.count;
@@ -198,10 +228,8 @@ bool RenderSong(const RenderOptions& options, RenderResult* result) {
   }
   take_banks();
   result->all_end = MpuAllEnd();
-  result->end_tick = static_cast<uint32_t>(options.from + ticks);
-  MpuCommand(mpucmd::CLOCK_TO_HOST_OFF);  // clock to host off
-  MpuCommand(mpucmd::STOP_PLAY_MIDI_STOP);  // stop with MIDI Stop
-  playing = false;
+  result->end_tick = static_cast<uint32_t>(start + ticks);
+  StopInterfacePlay();
   runner.SetMidiOut(nullptr);
 
   MpuRemove();

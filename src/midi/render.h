@@ -3,14 +3,18 @@
 // time it left. This is the reference for checking the engine from outside:
 // the bytes are exactly what the interface would send.
 //
-// The interface is set up as the program sets it up at start-up, then the
-// song is prepared and armed at `from` and started as the transport starts
-// it (0x0A, or 0x0B when not at the start and MIDI Continues are sent; no
-// song position is sent), and the virtual clock runs until the interface
-// reports All End or the song tick passes `thru`; then play is stopped
-// (0x05, so MIDI Stop is the last byte). Banks that playback queues are
-// taken before every tick and handed to the bank sender when one is given
-// (the librarian), else only counted.
+// The interface is set up as the program sets it up at start-up; then play
+// starts at `from` exactly as F4 starts it after Now was moved there: the
+// controller search-back is due (when that setting is on), the song position
+// is sent when that setting is on (rounding the start down to a MIDI beat,
+// the locate delay passes in no time), the player is armed and the
+// interface started (0x0A, or 0x0B when not at the start and MIDI Continues
+// are sent). The virtual clock runs until the interface reports All End or
+// the song tick passes `thru`; then play stops as F4 stops it (MIDI Stop,
+// then note-offs for the notes still sounding, then the controller reset
+// when that setting is on). Banks that playback queues are taken before
+// every tick and handed to the bank sender when one is given (the
+// librarian), else only counted.
 //
 // Units: ticks from the song start; times in microseconds from the start of
 // play. Foreground only; takes over the MPU-401 driver for the run and
@@ -38,8 +42,8 @@ struct RenderOptions {
 };
 
 struct RenderedMessage {
-  uint32_t tick;    // song tick
-  int64_t usec;     // from the start of play
+  uint32_t tick;    // song tick (the start tick for what goes before play)
+  int64_t usec;     // from the start of play (0 before it)
   uint32_t offset;  // first byte in RenderResult::bytes
   uint32_t length;
   uint8_t port;     // MIDI Out port 0-15 (the track's Pt less one)
@@ -48,7 +52,7 @@ struct RenderedMessage {
 struct RenderResult {
   std::vector<RenderedMessage> messages;
   std::vector<uint8_t> bytes;  // every message's bytes, back to back
-  uint32_t from = 0;
+  uint32_t from = 0;      // song tick where play started
   uint32_t end_tick = 0;  // song tick where the run stopped
   bool all_end = false;   // the interface reported All End
   int banks = 0;          // banks playback queued

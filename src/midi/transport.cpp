@@ -136,26 +136,30 @@ bool StartPlayback(bool restart) {
       return false;
     }
   } else {
-    uint32_t t = SendSongPosition();
-    if (restart) SetNow(t);
-    if (restart && standby_at_rewind && standby_state.start == t) {
-      active_state = standby_state;
-    } else {
-      PreparePlayer(active_state, t);
-    }
-    ArmPlayer(active_state);
-    MpuSend(realtime.send_continues && now != 0 ? mpucmd::START_PLAY_MIDI_CONTINUE : mpucmd::START_PLAY_MIDI_START);
-    if (realtime.metronome_play) MpuSend(realtime.accent_primary ? mpucmd::METRONOME_ACCENTED : mpucmd::METRONOME_ON);
-    MpuSend(mpucmd::CLOCK_TO_HOST_ON);
+    StartInternalPlay(restart);
   }
   if (ui.refresh_view_for_now) ui.refresh_view_for_now();
   return true;
 }
 
-void StopPlayback(bool may_restart) {
-  bool midi_clock = realtime.clock_source == CLOCK_MIDI;
+uint32_t StartInternalPlay(bool restart) {
+  uint32_t t = SendSongPosition();
+  if (restart) SetNow(t);
+  if (restart && standby_at_rewind && standby_state.start == t) {
+    active_state = standby_state;
+  } else {
+    PreparePlayer(active_state, t);
+  }
+  ArmPlayer(active_state);
+  MpuSend(realtime.send_continues && now != 0 ? mpucmd::START_PLAY_MIDI_CONTINUE : mpucmd::START_PLAY_MIDI_START);
+  if (realtime.metronome_play) MpuSend(realtime.accent_primary ? mpucmd::METRONOME_ACCENTED : mpucmd::METRONOME_ON);
+  MpuSend(mpucmd::CLOCK_TO_HOST_ON);
+  return t;
+}
+
+void StopInterfacePlay() {
   MpuSend(mpucmd::CLOCK_TO_HOST_OFF);
-  if (midi_clock) {
+  if (realtime.clock_source == CLOCK_MIDI) {
     MpuSend(mpucmd::STOP_PLAY_NO_MSG);
     MpuSend(mpucmd::AFFECTION_OFF);
   } else {
@@ -167,6 +171,11 @@ void StopPlayback(bool may_restart) {
   ClearRealtimeFlags();
   RefreshStatus(STATUS_RUN);
   if (realtime.zero_controllers) ZeroControllers();
+}
+
+void StopPlayback(bool may_restart) {
+  bool midi_clock = realtime.clock_source == CLOCK_MIDI;
+  StopInterfacePlay();
   UnlockPlaybackBlocks();
   if (!midi_clock) {
     ShuttleAfterStop();

@@ -70,6 +70,17 @@ bool StartPlayback(bool restart);
 // that setting is on, unlocks the song blocks and applies the auto-shuttle;
 // may_restart lets Restart start playback again.
 void StopPlayback(bool may_restart);
+// The steps of a start and a stop that talk to the interface, shared with
+// the render (midi/render.h) so that it sends exactly what F4 sends.
+// StartInternalPlay: the song position (when due) and the player armed
+// there (restart: from the standby state when it was prepared at that
+// time), then play start, metronome and clock-to-host; returns the start
+// tick. Playing must already be set and the song blocks locked.
+// StopInterfacePlay: clock-to-host off, the stop, the note-offs of the notes
+// that sound, playing cleared, and the controller reset when that setting is
+// on; the blocks stay locked.
+uint32_t StartInternalPlay(bool restart);
+void StopInterfacePlay();
 // With "Send Song Position Pointers" on and not on the MIDI clock: Now is
 // rounded down to a MIDI beat (30 ticks), the position is sent and the
 // locate delay waited. Returns Now.

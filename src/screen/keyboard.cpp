@@ -79,6 +79,13 @@ int MouseCondition(bool record) {
     if (record) k.last_source = INPUT_MOVE;
     return 1;
   }
+  if (MouseWheelPending()) {
+    if (k.mask & INPUT_WHEEL) {
+      if (record) k.last_source = INPUT_WHEEL;
+      return 1;
+    }
+    MouseWheelNotches();  // nobody here scrolls: dropped, not kept for later
+  }
   return 0;
 }
 

@@ -19,6 +19,9 @@ constexpr uint16_t INPUT_LEFT_UP = 0x04;
 constexpr uint16_t INPUT_RIGHT_DOWN = 0x08;
 constexpr uint16_t INPUT_RIGHT_UP = 0x10;
 constexpr uint16_t INPUT_MOVE = 0x20;
+// Wheel notches (screen/mouse.h: MouseWheelNotches). A wait whose mask does
+// not take them forgets them.
+constexpr uint16_t INPUT_WHEEL = 0x40;
 
 // -1 from WaitInput: a mouse condition ended the wait.
 constexpr int INPUT_MOUSE = -1;

@@ -22,6 +22,8 @@ struct MouseState {
   int min_x = 0, max_x = (SCREEN_COLS - 1) * 8;
   int min_y = 0, max_y = (SCREEN_ROWS - 1) * 8;
   int shown = -1;  // the driver's pointer counter: shown when 0
+  int wheel = 0;                 // notches not yet taken, + toward the user
+  int wheel_x = 0, wheel_y = 0;  // where the last one was, pixels
 };
 
 MouseState m;
@@ -73,7 +75,14 @@ void MouseFeed(const TermEvent& ev) {
   m.motion_y += (ny - m.y) * m.mickeys_y / 8;
   m.x = nx;
   m.y = ny;
-  if (ev.button > 3) return;  // wheel: no driver button
+  if (ev.button > 3) {  // the wheel: notches, no driver button
+    if (ev.press) {
+      m.wheel += ev.button == 4 ? -1 : 1;
+      m.wheel_x = nx;
+      m.wheel_y = ny;
+    }
+    return;
+  }
   static const int kFromTerminal[4] = {0, 2, 1, -1};  // terminal order: left, middle, right
   int b = kFromTerminal[ev.button];
   if (ev.press && b >= 0) {
@@ -88,6 +97,19 @@ void MouseFeed(const TermEvent& ev) {
     }
   }
 }
+
+int MouseWheelNotches() {
+  if (!m.present) return 0;
+  const int n = m.wheel;
+  m.wheel = 0;
+  if (n) {
+    m.last_x = m.wheel_x;
+    m.last_y = m.wheel_y;
+  }
+  return n;
+}
+
+bool MouseWheelPending() { return m.present && m.wheel != 0; }
 
 int MouseButtonDown(int b) {
   if (!m.present || b < 0 || b > 2) return 0;

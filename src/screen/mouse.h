@@ -13,6 +13,7 @@
 namespace quav {
 
 constexpr int MOUSE_DOUBLE_CLICK_TICKS = 6;
+constexpr int MOUSE_WHEEL_LINES = 3;  // a list or view scrolls this far per wheel notch
 
 void SetMouseEnabled(bool flag);
 int MouseStartup();
@@ -33,6 +34,13 @@ int MouseMoveTo(const Window* w, int row, int col);
 int MouseConfine(const Window* w);
 int MouseSaveState();
 int MouseRestoreState();
+
+// Wheel notches reported since the last MouseWheelNotches, taken: negative
+// away from the user (scroll up), positive toward (down). The pointer
+// position of the last notch becomes the one MouseRowIn, MouseColumnIn and
+// MouseInWindow read when not fresh. 0 without a mouse.
+int MouseWheelNotches();
+bool MouseWheelPending();
 
 // A mouse report from the terminal (input pump only).
 void MouseFeed(const TermEvent& ev);

@@ -355,7 +355,7 @@ bool Librarian::Act(int code) {
 void Librarian::Run() {
   PushHelpTopic("SYSTEM EXCLUSIVE LIBRARIAN");
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_WHEEL);
   HideCursor();
   RefreshWindow(w_);
   for (bool open = true; open;) {

@@ -251,7 +251,7 @@ int PickMacro() {
     return -1;
   }
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_WHEEL);
   HideCursor();
   RefreshWindow(w);
   int picked = -1;

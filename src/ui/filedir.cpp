@@ -326,7 +326,7 @@ int SelectFile(std::string* result, const char* pattern) {
   }
   HideCursor();
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_WHEEL);
   DrawHeader(pattern);
   RefreshWindow(window);
 

@@ -120,7 +120,7 @@ Next PickRelated(std::vector<std::string> names, std::string* picked) {
     return Next::Quit;
   }
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_WHEEL);
   RefreshWindow(w);
   Next next = Next::Quit;
   for (;;) {

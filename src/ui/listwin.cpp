@@ -145,7 +145,17 @@ int Key(ListWindow* l, int key) {
   return 1;
 }
 
+// Wheel notches scroll the list under the pointer MOUSE_WHEEL_LINES lines
+// each, the highlight riding with its row as with Ctrl-Z and Alt-Z. Taken
+// wherever the pointer is, as nothing else scrolls.
+int Wheel(ListWindow* l) {
+  const int n = WheelLines(l->window, &l->bar);
+  for (int i = 0; i < (n < 0 ? -n : n); ++i) Key(l, n < 0 ? KEY_ALT_Z : KEY_CTRL_Z);
+  return 1;
+}
+
 int Mouse(ListWindow* l) {
+  if (LastInputSource() == INPUT_WHEEL) return Wheel(l);
   switch (ScrollBarClick(&l->bar)) {
     case SCROLL_LINE_BACK:
       return Key(l, KEY_ALT_Z);

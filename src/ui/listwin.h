@@ -38,8 +38,10 @@ void DeleteList(ListWindow* list);
 void SetListCurrent(ListWindow* list, int i);
 void SetListCount(ListWindow* list, int n);
 void RedrawListItem(ListWindow* list, int i);
-// Offers a KeyCode or a mouse press (-1): 1 handled, LIST_CHOSEN for a
-// double click on an item, 0 not the list's.
+// Offers a KeyCode or a mouse press or wheel notch (-1): 1 handled,
+// LIST_CHOSEN for a double click on an item, 0 not the list's. Wheel notches
+// (a wait with INPUT_WHEEL) are always taken and scroll the list when the
+// pointer is over it.
 int ListKey(ListWindow* list, int key);
 
 }  // namespace quav

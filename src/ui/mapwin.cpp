@@ -65,7 +65,7 @@ int OpenMapFrame(MapFrame* f, const MapFrameLayout& layout, Button* buttons, int
   }
   RefreshWindow(w);
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_WHEEL);
   return 1;
 }
 

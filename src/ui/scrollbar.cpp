@@ -184,6 +184,12 @@ uint32_t ScrollPositionForThumb(const ScrollBar& bar, int cell) {
                                static_cast<uint64_t>(last));
 }
 
+int WheelLines(const Window* w, const ScrollBar* bar) {
+  const int notches = MouseWheelNotches();
+  const bool over = (w && MouseInWindow(w, 0)) || (bar && bar->trough && MouseInWindow(bar->trough, 0));
+  return over ? notches * MOUSE_WHEEL_LINES : 0;
+}
+
 int ScrollBarClick(ScrollBar* bar) {
   last_action = bar->trough ? Click(bar) : SCROLL_NONE;
   return last_action;

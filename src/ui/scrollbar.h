@@ -53,6 +53,10 @@ void SetScrollRange(ScrollBar* bar, uint32_t r);
 // Handles a left press (the position of the press was recorded by the
 // wait); gives the action, which LastScrollAction gives again.
 int ScrollBarClick(ScrollBar* bar);
+// Takes the wheel notches that ended the wait (INPUT_WHEEL): the lines to
+// scroll, MOUSE_WHEEL_LINES a notch, negative back (up), when the pointer is
+// over window w or the trough of bar (either may be null); else 0.
+int WheelLines(const Window* w, const ScrollBar* bar);
 int LastScrollAction();
 
 // The position a thumb cell stands for.

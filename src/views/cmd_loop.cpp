@@ -215,6 +215,10 @@ bool DispatchKey(int key) {
     return true;
   }
   if (key == INPUT_MOUSE) {
+    if (LastInputSource() == INPUT_WHEEL) {
+      MouseWheelNotches();  // a view gave its notches back (busy): nothing here scrolls
+      return true;
+    }
     if (menu_bar.bar_window && MouseInWindow(menu_bar.bar_window, 0)) {
       OpenMenu(menu_bar, INPUT_MOUSE);
       return true;

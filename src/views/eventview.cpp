@@ -195,6 +195,12 @@ void LeftClick(int row, int col) {
 bool Mouse() {
   Window* w = ViewWindow();
   if (!w) return false;
+  if (LastInputSource() == INPUT_WHEEL) {
+    // Over the view or its bar: as many steps of the bar's arrows (Up, Down).
+    const int n = WheelLines(w, &bar);
+    for (int i = 0; i < (n < 0 ? -n : n); ++i) Key(n < 0 ? KEY_UP : KEY_DOWN);
+    return true;
+  }
   if ((LastInputSource() & INPUT_LEFT_DOWN) && BarClick()) return true;
   if (!MouseInWindow(w, 0) || !(LastInputSource() & INPUT_LEFT_DOWN)) return false;
   LeftClick(MouseRowIn(w, 0), MouseColumnIn(w, 0));
@@ -357,7 +363,7 @@ void CloseEventView() { DeleteScrollBar(&bar); }
 int RunEventView() {
   PushHelpTopic("EVENT VIEW");
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_RIGHT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_RIGHT_DOWN | INPUT_WHEEL);
   int key;
   for (;;) {
     if (Busy()) {

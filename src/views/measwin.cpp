@@ -182,6 +182,12 @@ void LeftClick(int row, int col) {
 int Mouse() {
   Window* w = ViewWindow();
   if (!w) return INPUT_MOUSE;
+  if (LastInputSource() == INPUT_WHEEL) {
+    // Over the view or its track bar: as many steps of that bar's arrows.
+    const int n = WheelLines(w, &vbar);
+    for (int i = 0; i < (n < 0 ? -n : n); ++i) Key(TrackBarKey(n < 0 ? SCROLL_LINE_BACK : SCROLL_LINE_FORWARD));
+    return TAKEN;
+  }
   if (LastInputSource() & INPUT_LEFT_DOWN) {
     if (hbar_window && MouseInWindow(hbar_window, 0)) return Busy() ? TAKEN : HorizontalBarClick();
     if (VerticalBarClick()) return TAKEN;
@@ -267,7 +273,7 @@ void CloseMeasureView() {
 int RunMeasureView() {
   PushHelpTopic("MEASURE VIEW");
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_RIGHT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_RIGHT_DOWN | INPUT_WHEEL);
   int result;
   do {
     FollowNow();

@@ -156,10 +156,21 @@ bool BarClick() {
   return true;
 }
 
-// A mouse press; false when it was outside the view.
+// Wheel notches over the view or its bar scroll it MOUSE_WHEEL_LINES rows
+// each; elsewhere they do nothing.
+void Wheel(Window* w) {
+  const int n = WheelLines(w, &bar);
+  for (int i = 0; i < (n < 0 ? -n : n); ++i) Key(n < 0 ? TV_KEY_LINE_BACK : TV_KEY_LINE_FORWARD, false);
+}
+
+// A mouse press or wheel notch; false when a press was outside the view.
 bool Mouse() {
   Window* w = ViewWindow();
   if (!w) return false;
+  if (LastInputSource() == INPUT_WHEEL) {
+    Wheel(w);
+    return true;
+  }
   if ((LastInputSource() & INPUT_LEFT_DOWN) && BarClick()) return true;
   if (!MouseInWindow(w, 0)) return false;
   const int row = MouseRowIn(w, 0);
@@ -330,7 +341,7 @@ void CloseTrackView() { DeleteScrollBar(&bar); }
 int RunTrackView() {
   PushHelpTopic("TRACK VIEW");
   PushInputMask();
-  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_RIGHT_DOWN);
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_RIGHT_DOWN | INPUT_WHEEL);
   int key;
   do {
     key = WaitInput();

@@ -81,7 +81,7 @@ TEST(QuavtoolSmf, ConvertInfoAndRefusals) {
 
   r = Tool("dump '" + out + "'");
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("Note   ch10  36 100 len 60"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 10      120     1:02:000 Note   ch 10 key  36 vel 100 dur 60\n"), std::string::npos) << r.out;
 
   const std::string text = Write("text.mid", {'h', 'e', 'l', 'l', 'o'});
   r = Tool("convert '" + text + "' '" + out + "'");
@@ -100,6 +100,33 @@ TEST(QuavtoolSmf, ConvertInfoAndRefusals) {
   EXPECT_NE(r.out.find("the MIDI file is damaged"), std::string::npos) << r.out;
   EXPECT_EQ(Tool("convert").code, 2);
   EXPECT_EQ(Tool("frobnicate").code, 2);
+}
+
+// A MIDI file's events are listed as a work file's are: the maps first, then
+// the same listing the work file converted from it gives.
+TEST(QuavtoolSmf, DumpListsMidiAndWorkFilesAlike) {
+  const std::string in =
+      Write("kinds.mid", Smf(1, 120, {Trk().Tempo(0, 500000).End(),
+                                      Trk().Name("Lead").On(0, 0, 60, 90).Msg(10, {0xA0, 60, 33}).Off(50, 0, 60)
+                                          .Msg(0, {0xB0, 7, 101}).Msg(480, {0xC0, 5}).Msg(120, {0xD0, 44})
+                                          .Msg(0, {0xE0, 0x00, 0x20}).Msg(5, {0xE5, 0x7F, 0x7F}).End()}));
+  Ran midi = Tool("dump '" + in + "'");
+  ASSERT_EQ(midi.code, 0) << midi.out;
+  const std::string listing =
+      "track    ticks  meas:bt:tck kind   chan data\n"
+      "  1        0     1:01:000 Note   ch 1  key  60 vel  90 dur 60\n"
+      "  1       10     1:01:010 KeyAft ch 1  key  60 pressure  33\n"
+      "  1       60     1:01:060 Contrl ch 1  controller   7 value 101\n"
+      "  1      540     2:01:060 Patch  ch 1  patch   5\n"
+      "  1      660     2:02:060 ChnAft ch 1  pressure  44\n"
+      "  1      660     2:02:060 Wheel  ch 1  value -4096\n"
+      "  1      665     2:02:065 Wheel  ch 6  value 8191\n";
+  EXPECT_EQ(midi.out, "key C\nmeter 1 4/4 at 0\ntempo 120 at 0\n" + listing);
+  const std::string work = (kDir / "kinds.wrk").string();
+  ASSERT_EQ(Tool("convert '" + in + "' '" + work + "'").code, 0);
+  Ran from_work = Tool("dump '" + work + "'");
+  ASSERT_EQ(from_work.code, 0) << from_work.out;
+  EXPECT_EQ(from_work.out, listing);
 }
 
 }  // namespace

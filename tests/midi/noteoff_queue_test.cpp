@@ -35,6 +35,43 @@ TEST(NoteOffQueue, GivesEntriesBackEarliestFirstThroughMixedUse) {
   }
 }
 
+// Taking one entry by time, key and channel from anywhere in the heap keeps
+// the rest in order; a missing entry leaves the queue as it was.
+TEST(NoteOffQueue, TakesAGivenEntryFromAnywhere) {
+  std::mt19937 rng(11);
+  NoteOffQueue q;
+  ClearNoteOffs(q);
+  std::vector<NoteOff> model;
+  auto same = [](const NoteOff& a, const NoteOff& b) {
+    return a.time == b.time && a.key == b.key && a.channel == b.channel;
+  };
+  for (int step = 0; step < 5000; ++step) {
+    const int op = static_cast<int>(rng() % 3);
+    if (op == 0 && model.size() < NOTE_OFF_QUEUE_SIZE) {
+      NoteOff n{static_cast<uint32_t>(1 + rng() % 40), static_cast<uint8_t>(rng() % 4), static_cast<uint8_t>(rng() % 2)};
+      ASSERT_TRUE(PushNoteOff(q, n));
+      model.push_back(n);
+    } else if (op == 1 && !model.empty()) {
+      const NoteOff want = model[rng() % model.size()];
+      NoteOff got{};
+      ASSERT_TRUE(TakeNoteOff(q, want.time, want.key, want.channel, &got));
+      EXPECT_TRUE(same(got, want));
+      model.erase(std::find_if(model.begin(), model.end(), [&](const NoteOff& n) { return same(n, want); }));
+    } else if (op == 2) {
+      NoteOff got{};
+      EXPECT_FALSE(TakeNoteOff(q, 41, 0, 0, &got));  // no entry has time 41
+    }
+    ASSERT_EQ(q.count, static_cast<int>(model.size()));
+  }
+  // What is left comes out earliest first.
+  uint32_t last = 0;
+  while (!NoteOffsEmpty(q)) {
+    const NoteOff n = PopNoteOff(q);
+    EXPECT_GE(n.time, last);
+    last = n.time;
+  }
+}
+
 TEST(NoteOffQueue, FullQueueRefusesAndTimeZeroBecomesOne) {
   NoteOffQueue q;
   ClearNoteOffs(q);

@@ -103,11 +103,12 @@ class PlaybackTest : public ::testing::Test {
     return r;
   }
 
-  // The channel messages MIDI Out carried (start, stop and clocks left out).
+  // The channel and system-exclusive messages MIDI Out carried (the song
+  // position, start, stop and clocks left out).
   static std::vector<Played> Channel(const RenderResult& r) {
     std::vector<Played> out;
     for (const RenderedMessage& m : r.messages) {
-      if (r.First(m) < 0xF8) out.push_back({m.tick, r.Bytes(m)});
+      if (r.First(m) < 0xF8 && r.First(m) != 0xF2) out.push_back({m.tick, r.Bytes(m)});
     }
     return out;
   }

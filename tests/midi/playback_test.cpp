@@ -40,6 +40,31 @@ TEST_F(Engine, EventGoesBeforeTheNoteOffDueAtTheSameTick) {
   EXPECT_TRUE(r.all_end);
 }
 
+// A note-on where a note of the same key and channel ends: the old note's
+// end goes first, else the new note would be cut at once. Transposition and
+// a forced channel count as sent; another key or channel keeps event first.
+TEST_F(Engine, NoteOffOfTheSameKeyAndChannelGoesBeforeTheNoteOn) {
+  Add(0, Note(0, 60, 120));
+  Add(0, Note(0, 64, 120));
+  Add(0, Note(120, 60, 60));        // same key, channel 1: after its note-off
+  Add(0, Note(120, 64, 60, 100, 1));  // key 64 on channel 2: before the note-off of 64 on 1
+  Track& t8 = Add(8, Note(240, 57, 60));  // track 9 (same interface channel), +3 and forced to channel 1
+  t8.key_plus = 3;
+  t8.channel = 0;
+  auto r = Render();
+  EXPECT_EQ(Channel(r), (std::vector<Played>{{0, {0x90, 60, 100}},
+                                             {0, {0x90, 64, 100}},
+                                             {120, {0x90, 60, 0}},
+                                             {120, {0x90, 60, 100}},
+                                             {120, {0x91, 64, 100}},
+                                             {120, {0x90, 64, 0}},
+                                             {180, {0x91, 64, 0}},
+                                             {180, {0x90, 60, 0}},
+                                             {240, {0x90, 60, 100}},
+                                             {300, {0x90, 60, 0}}}));
+  EXPECT_TRUE(r.all_end);
+}
+
 struct MessageCase {
   const char* what;
   Event event;
@@ -180,12 +205,12 @@ TEST_P(TempoHeard, FromItsTick) {
   ASSERT_TRUE(InsertTempoChange(240, tempo, false));
   Add(0, Note(480, 60));
   auto r = Render();
-  ASSERT_EQ(r.messages.size(), 4u);  // start, the note, its end, stop
+  ASSERT_EQ(r.messages.size(), 5u);  // song position, start, the note, its end, stop
   // 240 ticks at 5000 us (tempo 100), then at the new tempo.
   int64_t per_tick = 60'000'000 / (120 * tempo);
-  EXPECT_EQ(r.messages[1].tick, 480u);
-  EXPECT_EQ(r.messages[1].usec, 240 * 5000 + 240 * per_tick);
-  EXPECT_EQ(r.messages[2].usec, 240 * 5000 + 300 * per_tick);
+  EXPECT_EQ(r.messages[2].tick, 480u);
+  EXPECT_EQ(r.messages[2].usec, 240 * 5000 + 240 * per_tick);
+  EXPECT_EQ(r.messages[3].usec, 240 * 5000 + 300 * per_tick);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempos, TempoHeard, ::testing::Values(50, 200, 250));
@@ -212,6 +237,7 @@ TEST_F(Engine, StartingLaterSendsTheMapsInForceAndOnlyLaterChanges) {
   ASSERT_TRUE(InsertTempoChange(240, 120, false));
   ASSERT_TRUE(InsertTempoChange(960, 60, false));
   Add(0, Note(1000, 60));
+  realtime.send_song_position = false;  // which would start at a MIDI beat, 480
   auto r = Render(500);
   EXPECT_EQ(ReplyBytes(CONDUCTOR), (std::vector<Bytes>{{0xF8}, {220, 0xF8}, {0, 0xE0, 60}, {0, 0xFC}}));
   auto out = Channel(r);
@@ -229,6 +255,7 @@ class Looping : public PlaybackTest, public ::testing::WithParamInterface<LoopCa
 TEST_P(Looping, RepeatsInWholeMeasuresUntilTheSongEnd) {
   Add(0, Note(0, 60, 60)).flags |= TRACK_LOOP;  // one pass: 480 ticks
   Add(1, Note(1000, 70));                       // song end 1000
+  realtime.send_song_position = false;          // starts off a MIDI beat as given
   std::vector<uint32_t> starts;
   for (const Played& p : Channel(Render(GetParam().from))) {
     if (p.bytes[1] == 60 && p.bytes[2] != 0) starts.push_back(p.tick);
@@ -333,17 +360,18 @@ TEST_F(ChaseFixture, SearchBackSendsTheLatestValuesPerChannelInOrder) {
   EXPECT_FALSE(chase_needed);
 }
 
-TEST_F(ChaseFixture, SearchBackOnlyWhenNeededAndNotAtTheStart) {
+// The render starts as F4 starts after Now was moved to the start, so the
+// chase is due whatever chase_needed held (when it is needed for F4 is a
+// transport test).
+TEST_F(ChaseFixture, RenderChasesFromAnyStartButTheFirstTick) {
   realtime.search_back = true;
   Add(0, MakeEvent(0, 0xC0, 5));
   Add(0, Note(600, 60));
   chase_needed = false;
-  EXPECT_TRUE(Chased(Render(480), 480).empty());
-  chase_needed = true;
-  EXPECT_EQ(Chased(Render(0), 0), (std::vector<Bytes>{{0xC0, 5}}));  // played, not chased
+  EXPECT_EQ(Chased(Render(480), 480), (std::vector<Bytes>{{0xC0, 5}}));
   EXPECT_FALSE(chase_needed);
+  EXPECT_EQ(Chased(Render(0), 0), (std::vector<Bytes>{{0xC0, 5}}));  // played, not chased
   realtime.search_back = false;
-  chase_needed = true;
   EXPECT_TRUE(Chased(Render(480), 480).empty());
   EXPECT_TRUE(chase_needed);  // left for the next start with the setting on
 }

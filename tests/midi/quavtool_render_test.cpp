@@ -64,9 +64,11 @@ TEST_F(QuavtoolRender, TextIsWhatMidiOutCarriedForWorkAndMidiFiles) {
   for (const std::string& file : {work_path_, path_}) {
     ToolRun r = Quavtool("render " + file + " --no-clock");
     ASSERT_EQ(r.status, 0) << r.out;
-    // The tempo change at 240 keeps the conductor going until then.
+    // The song position first, as F4 sends it; the tempo change at 240
+    // keeps the conductor going until then.
     EXPECT_EQ(r.out,
               "# tick usec bytes\n"
+              "0 0 F2 00 00\n"
               "0 0 FA\n"
               "0 0 90 3C 64\n"
               "30 150000 B1 07 5A\n"
@@ -96,12 +98,50 @@ TEST_F(QuavtoolRender, MidiFileFromALaterStartIsTheRenderInProcess) {
 }
 
 TEST_F(QuavtoolRender, BadArgumentsEndWithAMessage) {
-  ToolRun bad_time = Quavtool("render " + path_ + " --from x");
-  EXPECT_EQ(bad_time.status, 1);
-  EXPECT_NE(bad_time.out.find("bad time \"x\""), std::string::npos) << bad_time.out;
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--from x", "bad --from time \"x\": write measure:beat:tick (as 2:01:000) or ticks (as 480t)"},
+      {"--from 9:99:999", "bad --from time \"9:99:999\": measure 9 has beats 1-4"},
+      {"--from 1:1:120", "bad --from time \"1:1:120\": a beat of measure 1 has ticks 0-119"},
+      {"--thru 0:1:0", "bad --thru time \"0:1:0\": measures count from 1 to 65535"},
+      {"--thru 1:0", "bad --thru time \"1:0\": measure 1 has beats 1-4"},
+      {"--from 2:01:000x", "bad --from time \"2:01:000x\": write measure:beat:tick"},
+      {"--from 2::1", "bad --from time \"2::1\": write measure:beat:tick"},
+      {"--from 99999999999t", "bad --from time \"99999999999t\": the number is too large"},
+      {"--from 2:1:0 --thru 1:4:119", "--thru 1:4:119 is before --from 2:1:0"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Quavtool("render " + path_ + " " + c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
+  }
   ToolRun no_file = Quavtool("render --no-clock");
   EXPECT_EQ(no_file.status, 2);
   EXPECT_NE(no_file.out.find("usage: quavtool render"), std::string::npos) << no_file.out;
+}
+
+TEST_F(QuavtoolRender, TimesNameThePlaceInTheSongsMeter) {
+  ASSERT_TRUE(InsertMeterChange(2, 3, 3));  // 3/8 from measure 2 (tick 480)
+  Add(0, Note(600, 64, 90));                // 2:3:0, sounding through 3:1:0
+  ComputeSongEnd();
+  ASSERT_TRUE(SaveWorkFile(work_path_.c_str()).ok());
+  ToolRun r = Quavtool("render " + work_path_ + " --no-clock --from 2:3:0 --thru 3");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // 2:3:0 is tick 600 (song position 20), 3 alone is 3:1:0, tick 660; the
+  // note still sounding there ends after the stop, as F4 ends it.
+  EXPECT_EQ(r.out,
+            "# tick usec bytes\n"
+            "600 0 F2 14 00\n"
+            "600 0 FB\n"
+            "600 0 90 40 64\n"
+            "660 150000 FC\n"
+            "660 150000 90 40 00\n");
+  ToolRun beyond = Quavtool("render " + work_path_ + " --from 2:4:0");
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.out.find("measure 2 has beats 1-3"), std::string::npos) << beyond.out;
 }
 
 }  // namespace

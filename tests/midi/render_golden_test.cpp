@@ -1,7 +1,10 @@
 // A dense song rendered whole and from its middle, compared by checksum with
 // the render recorded before the driver, the interface model and the
 // virtual runner were tuned for speed: every MIDI Out byte, its tick and its
-// microsecond must stay exactly as they were.
+// microsecond must stay exactly as they were. (Since recorded: the song
+// position that play sends before the start; a note-off of the key and
+// channel a note-on at the same tick starts goes before it, which also
+// reorders some note-offs that share a tick among themselves.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -76,9 +79,9 @@ TEST_F(RenderGolden, DenseSongRendersAsRecorded) {
     uint64_t checksum;
   };
   const Case cases[] = {
-      {0, false, 16322, 12831943176727303220ull},
-      {0, true, 17320, 11790777632679431294ull},
-      {2400, true, 8680, 4833001547190574791ull},
+      {0, false, 16323, 3073978948725432341ull},
+      {0, true, 17321, 6166924173237068819ull},
+      {2400, true, 8681, 10794093056417249773ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);

@@ -16,6 +16,7 @@ TEST_F(RenderOutput, TextHasOneLinePerMessageWithTickAndMicroseconds) {
   auto r = Render();
   EXPECT_EQ(RenderText(r),
             "# tick usec bytes\n"
+            "0 0 F2 00 00\n"
             "0 0 FA\n"
             "0 0 90 3C 64\n"
             "30 150000 B1 07 5A\n"
@@ -34,6 +35,7 @@ TEST_F(RenderOutput, TracksPlayOnTheirPortsWithTheSameBytesAsOnOnePort) {
   auto two_ports = Render();
   EXPECT_EQ(RenderText(two_ports),
             "# tick usec bytes\n"
+            "0 0 F2 00 00\n"
             "0 0 FA\n"
             "0 0 90 3C 64\n"
             "10 50000 P2 90 40 64\n"
@@ -43,6 +45,46 @@ TEST_F(RenderOutput, TracksPlayOnTheirPortsWithTheSameBytesAsOnOnePort) {
             "40 200000 FC\n");
   EXPECT_EQ(one_port.bytes, two_ports.bytes);
   for (const RenderedMessage& m : one_port.messages) EXPECT_EQ(m.port, 0);
+}
+
+TEST_F(RenderOutput, StartsAndStopsAsPlayDoes) {
+  Add(0, Note(500, 60, 100));
+  Add(0, Note(700, 62, 100));
+  // Off a MIDI beat: the song position rounds the start down to 480 and
+  // MIDI Continue follows; stopping inside the second note ends it.
+  auto r = Render(500, 750);
+  EXPECT_EQ(r.from, 480u);
+  EXPECT_EQ(RenderText(r),
+            "# tick usec bytes\n"
+            "480 0 F2 10 00\n"
+            "480 0 FB\n"
+            "500 100000 90 3C 64\n"
+            "600 600000 90 3C 00\n"
+            "700 1100000 90 3E 64\n"
+            "750 1350000 FC\n"
+            "750 1350000 90 3E 00\n");
+  // Without song positions play starts where asked, with MIDI Start when
+  // Continues are not sent.
+  realtime.send_song_position = false;
+  realtime.send_continues = false;
+  r = Render(500, 550);
+  EXPECT_EQ(r.from, 500u);
+  EXPECT_EQ(RenderText(r),
+            "# tick usec bytes\n"
+            "500 0 FA\n"
+            "500 0 90 3C 64\n"
+            "550 250000 FC\n"
+            "550 250000 90 3C 00\n");
+}
+
+TEST_F(RenderOutput, SmfEndsTheNotesSoundingAtThru) {
+  Add(0, Note(0, 60, 200));
+  Add(1, Note(100, 64, 200, 90, 1));
+  auto smf = RenderSmf(Render(0, 150));
+  // Both notes end at 150 (50 after the second started), where the file ends.
+  Bytes tail = {50, 0x90, 60, 0, 0x00, 0x91, 64, 0, 0x00, 0xFF, 0x2F, 0x00};
+  ASSERT_GE(smf.size(), tail.size());
+  EXPECT_EQ(Bytes(smf.end() - static_cast<long>(tail.size()), smf.end()), tail);
 }
 
 TEST_F(RenderOutput, MidiClockIsPartOfWhatTheInterfaceSends) {

@@ -1,8 +1,10 @@
 // Starting and stopping playback on the software MPU-401: the song
 // position, the song end, the auto-shuttle, the MIDI clock stand-by and the
-// controller reset.
+// controller reset, the controller search-back, and the render that must
+// send what play sends.
 #include <gtest/gtest.h>
 
+#include "midi/render.h"
 #include "midi/transport_fixture.h"
 
 namespace quav::test {
@@ -162,6 +164,67 @@ TEST_F(Transport, RewindButtonStopsAndGoesToTheRewindTime) {
   shuttle_rewind_time = 480;
   RewindButton();
   EXPECT_EQ(now, 480u);
+}
+
+TEST_F(Transport, SearchBackWhenNowMovedAndNotAtTheStart) {
+  realtime.search_back = true;
+  Add(0, MakeEvent(0, 0xC0, 5));
+  Add(0, Note(600, 60));
+  // Starts, plays 20 ticks, stops: the messages other than notes and the
+  // song position.
+  auto not_notes = [this] {
+    PlayCommand();
+    Run(20);
+    PlayCommand();
+    std::vector<Bytes> out;
+    for (const Sent& s : ChannelOut()) {
+      if ((s.bytes[0] & 0xF0) != 0x90 && s.bytes[0] != 0xF2) out.push_back(s.bytes);
+    }
+    runner.ClearOut();
+    return out;
+  };
+  SetNow(480);  // moving Now makes the chase due
+  EXPECT_EQ(not_notes(), (std::vector<Bytes>{{0xC0, 5}}));
+  EXPECT_FALSE(chase_needed);
+  now = 480;  // the same start, Now not moved: nothing is due
+  EXPECT_TRUE(not_notes().empty());
+  SetNow(0);
+  EXPECT_EQ(not_notes(), (std::vector<Bytes>{{0xC0, 5}}));  // played, not chased
+  EXPECT_FALSE(chase_needed);
+  realtime.search_back = false;
+  SetNow(480);
+  EXPECT_TRUE(not_notes().empty());
+  EXPECT_TRUE(chase_needed);  // left for the next start with the setting on
+}
+
+TEST_F(Transport, RenderSendsWhatPlaySends) {
+  realtime.search_back = true;
+  realtime.zero_controllers = true;
+  Add(0, MakeEvent(10, 0xC0, 5));
+  Add(1, MakeEvent(20, 0xB1, 7, 90));
+  Add(0, Note(500, 60, 200));
+  Add(1, Note(530, 64, 30, 1));
+  Add(0, Note(900, 62));
+  // F4 at 500 (the song position rounds it to 480), stopped 150 ticks later
+  // while key 60 sounds.
+  SetNow(500);
+  PlayCommand();
+  Run(150);
+  PlayCommand();
+  Bytes played = OutWithoutClocks();
+
+  RenderOptions options;
+  options.from = 500;
+  options.thru = 630;
+  options.midi_clock_out = false;
+  RenderResult r;
+  ASSERT_TRUE(RenderSong(options, &r));
+  EXPECT_EQ(r.bytes, played);
+  // What both sent: position 16, the chase, Continue, the notes, Stop, the
+  // end of key 60, then the controller reset.
+  Bytes head = {0xF2, 16, 0, 0xC0, 5, 0xB1, 7, 90, 0xFB, 0x90, 60, 100, 0x91, 64, 100, 0x91, 64, 0, 0xFC, 0x90, 60, 0};
+  ASSERT_GE(played.size(), head.size());
+  EXPECT_EQ(Bytes(played.begin(), played.begin() + static_cast<long>(head.size())), head);
 }
 
 }  // namespace

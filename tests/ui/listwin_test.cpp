@@ -221,6 +221,52 @@ TEST_F(ListTest, BarPressesBecomeListKeys) {
   }
 }
 
+TEST_F(ListTest, WheelScrollsTheListUnderThePointerThreeLinesANotch) {
+  Make(5, 100, 1);
+  auto wheel = [&](int button, int col, int row, uint32_t gap_ms = 50) {
+    MouseAt(button, col, row, true, gap_ms);
+  };
+  auto take = [&] {
+    PushInputMask();
+    SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_WHEEL);
+    const int input = WaitInput();
+    PopInputMask();
+    return input;
+  };
+  wheel(65, LIST_LEFT + 3, LIST_TOP + 2);  // two notches at once, down over the items
+  wheel(65, LIST_LEFT + 3, LIST_TOP + 2, 0);
+  ASSERT_EQ(take(), INPUT_MOUSE);
+  EXPECT_EQ(ListKey(&list, INPUT_MOUSE), 1);
+  EXPECT_EQ(list.first, 6);
+  EXPECT_EQ(list.current, 7);  // the highlight rides with its row
+  wheel(64, LIST_LEFT + 20, LIST_TOP + 2);  // one up over the bar
+  ASSERT_EQ(take(), INPUT_MOUSE);
+  EXPECT_EQ(ListKey(&list, INPUT_MOUSE), 1);
+  std::string rows;
+  for (int r = 0; r < 5; ++r) rows += ListRow(r) + "\n";
+  EXPECT_EQ(rows,
+            "Item 003            \n"
+            "Item 004            \n"
+            "Item 005            \n"
+            "Item 006            \n"
+            "Item 007            \n");
+  EXPECT_EQ(list.current, 4);
+  EXPECT_EQ(ListAttr(1), 0x70);
+  wheel(64, 0, 0);  // away from the list: taken, nothing moves
+  ASSERT_EQ(take(), INPUT_MOUSE);
+  EXPECT_EQ(ListKey(&list, INPUT_MOUSE), 1);
+  EXPECT_EQ(list.first, 3);
+  // A wait that does not take the wheel forgets its notches.
+  wheel(65, LIST_LEFT + 3, LIST_TOP + 2);
+  MouseAt(0, LIST_LEFT + 3, LIST_TOP + 2, true);
+  MouseAt(0, LIST_LEFT + 3, LIST_TOP + 2, false);
+  ASSERT_EQ(WaitPress(), INPUT_MOUSE);
+  EXPECT_EQ(LastInputSource(), INPUT_LEFT_DOWN);
+  EXPECT_EQ(ListKey(&list, INPUT_MOUSE), 1);
+  EXPECT_EQ(list.current, 5);
+  EXPECT_EQ(list.first, 3);
+}
+
 class ScrollBarTest : public ListTest {
  protected:
   void SetUp() override {

@@ -7,6 +7,7 @@
 
 #include "platform/report.h"
 #include "platform/timer.h"
+#include "screen/mouse.h"
 #include "time/markers.h"
 #include "ui/markwin.h"
 #include "views_fixture.h"
@@ -251,6 +252,22 @@ TEST_F(CommandLoopTest, MouseGoesToTheBarTheTimeWindowTheButtonsOrABeep) {
   song_end = 0;
   ResetNow();
   ResetFromThru();
+}
+
+// A wheel notch a busy view gave back is no click: not on the menu bar, no
+// beep.
+TEST_F(CommandLoopTest, WheelGivenBackIsDroppedQuietly) {
+  term.Mouse(65, 25, 0, true);  // a notch down over "Goto" in the bar
+  PushInputMask();
+  SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN | INPUT_WHEEL);
+  ASSERT_EQ(WaitInput(), INPUT_MOUSE);
+  PopInputMask();
+  const int beeps = BeepCount();
+  const int menu = CurrentMenuIndex();
+  EXPECT_TRUE(DispatchKey(INPUT_MOUSE));
+  EXPECT_EQ(BeepCount(), beeps);
+  EXPECT_EQ(CurrentMenuIndex(), menu);
+  EXPECT_FALSE(MouseWheelPending());
 }
 
 struct FakeView {

@@ -101,6 +101,30 @@ TEST_F(EventViewTest, ArrowsWalkTheListScrollingAtTheEdgesAndMoveNow) {
   EXPECT_EQ(now, 120u);
 }
 
+TEST_F(EventViewTest, WheelStepsThreeEventsANotchAsTheBarsArrows) {
+  for (uint32_t i = 0; i < 20; ++i) Fill(0, {MakeEvent(i * 30, 0x90, static_cast<uint8_t>(40 + i), 64, 10)});
+  ASSERT_TRUE(OpenEventView());
+  auto wheel = [&](int button, int col, int row) {
+    char s[40];
+    std::snprintf(s, sizeof s, "\x1b[<%d;%d;%dM", button, col + 1, row + 1);
+    term.Type(s, 50);
+  };
+  wheel(65, VIEW_WINDOW_LEFT + 30, VIEW_WINDOW_TOP + 3);  // two notches down over the rows
+  wheel(65, VIEW_WINDOW_LEFT + 30, VIEW_WINDOW_TOP + 3);
+  wheel(64, VIEW_WINDOW_LEFT + 77, VIEW_WINDOW_TOP + 5);  // one up over the bar
+  wheel(65, 5, 20);                                        // over the status window: nothing
+  Run("");
+  EXPECT_EQ(EventOrdinal(), 3u);
+  EXPECT_EQ(event_view.cursor_row, 3);
+  EXPECT_EQ(now, 90u);
+  std::string rows;
+  for (int r = 2; r < 5; ++r) rows += ViewRow(r).substr(28, 30) + "\n";
+  EXPECT_EQ(rows,
+            "    1:01:060  Note    F#3  64 \n"
+            "    1:01:090  Note    G 3  64 \n"
+            "    1:02:000  Note    G#3  64 \n");
+}
+
 TEST_F(EventViewTest, FieldsAreEditedInPlace) {
   Fill(0, {MakeEvent(0, 0x90, 60, 64, 119), MakeEvent(480, 0xE0, 0, 64)});
   ASSERT_TRUE(OpenEventView());

@@ -256,6 +256,23 @@ TEST_F(MeasureViewTest, LeftClicksOnACellAndOnTheHorizontalArrows) {
   EXPECT_EQ(current_track, 1);
 }
 
+TEST_F(MeasureViewTest, WheelScrollsTheTracksThreeANotch) {
+  ASSERT_TRUE(OpenMeasureView());
+  auto wheel = [&](int button, int col, int row) {
+    char s[40];
+    std::snprintf(s, sizeof s, "\x1b[<%d;%d;%dM", button, col + 1, row + 1);
+    term.Type(s, 50);
+  };
+  wheel(65, VIEW_WINDOW_LEFT + 30, VIEW_WINDOW_TOP + 4);  // two notches down over the cells
+  wheel(65, VIEW_WINDOW_LEFT + 30, VIEW_WINDOW_TOP + 4);
+  wheel(64, VIEW_WINDOW_LEFT + 77, VIEW_WINDOW_TOP + 6);  // one up over the track bar
+  wheel(65, 5, 20);                                        // over the status window: nothing
+  Run("");
+  EXPECT_EQ(track_view.top_track, 3);
+  EXPECT_EQ(current_track, 3);
+  EXPECT_EQ(Shown(VIEW_WINDOW_TOP, 1, 8) + "|" + Shown(VIEW_WINDOW_TOP + 1, 1, 8), "  \u2192  4 -|     5 -");
+}
+
 TEST_F(MeasureViewTest, ClosingGivesTheBarRowBackToTheFrame) {
   ASSERT_TRUE(OpenMeasureView());
   CloseMeasureView();

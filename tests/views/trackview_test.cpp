@@ -251,6 +251,28 @@ TEST_F(TrackViewTest, ScrollBarMovesTheViewAndFollowsIt) {
   EXPECT_EQ(Shown(VIEW_WINDOW_TOP + 1, VIEW_WINDOW_LEFT + bar, 1), "\u2591");
 }
 
+TEST_F(TrackViewTest, WheelScrollsTheViewUnderThePointerThreeRowsANotch) {
+  auto wheel = [&](int button, int col, int row) {
+    char s[40];
+    std::snprintf(s, sizeof s, "\x1b[<%d;%d;%dM", button, col + 1, row + 1);
+    term.Type(s, 50);
+  };
+  wheel(65, VIEW_WINDOW_LEFT + 20, VIEW_WINDOW_TOP + 5);  // two notches down over the rows
+  wheel(65, VIEW_WINDOW_LEFT + 20, VIEW_WINDOW_TOP + 5);
+  wheel(64, VIEW_WINDOW_LEFT + VIEW_WINDOW_COLS - 1, VIEW_WINDOW_TOP + 8);  // one up over the bar
+  wheel(65, 5, 20);  // over the status window: nothing
+  term.Type("q", 50);
+  EXPECT_EQ(RunTrackView(), 'q');
+  EXPECT_EQ(track_view.top_track, 3);
+  EXPECT_EQ(current_track, 3);
+  std::string rows;
+  for (int r = 0; r < 3; ++r) rows += ViewRow(r) + "\n";
+  EXPECT_EQ(rows,
+            "\u2192  4 --------------- --------------- mute no     +0   +0     +0  1  0     0 \u2190\n"
+            "   5 --------------- --------------- mute no     +0   +0     +0  1  0     0  \n"
+            "   6 --------------- --------------- mute no     +0   +0     +0  1  0     0  \n");
+}
+
 TEST_F(TrackViewTest, DraggingStepsValuesAndPaintsSelection) {
   // Left button held on Vel+ of track 5, moved up two rows and down one.
   auto report = [&](int button, int col, int row, char end, uint32_t gap) {

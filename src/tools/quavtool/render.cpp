@@ -6,10 +6,13 @@
 // MIDI Out carried: as text (one message a line: song tick, microseconds
 // from the start of play, the bytes in hex) on standard output or into OUT,
 // or as a type-0 Standard MIDI File when OUT ends in .mid. TIME is
-// measure:beat:tick as the program shows it, or a tick count written as
-// 480t. --no-clock leaves out the interface's MIDI clock. --wav plays the
-// same messages at the same microseconds on the built-in synthesizer, offline,
-// into a WAV file (see render_wav.h); without -o nothing else is written.
+// measure:beat:tick as the program shows it (a place the song's meter map
+// has; beat and tick may be left out), or a tick count written as 480t; a
+// bad time, or a --thru before --from, is bad usage (exit 2). Play starts
+// and stops as F4 starts and stops it (see midi/render.h). --no-clock
+// leaves out the interface's MIDI clock. --wav plays the same messages at
+// the same microseconds on the built-in synthesizer, offline, into a WAV
+// file (see render_wav.h); without -o nothing else is written.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -39,20 +42,49 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
   return true;
 }
 
-// Ticks written as "480t", or a musical time read as the program reads it.
-bool ParseToolTime(const char* text, uint32_t* ticks) {
-  size_t n = std::strlen(text);
-  if (n >= 2 && (text[n - 1] == 't' || text[n - 1] == 'T')) {
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text, &end, 10);
-    if (end != text + n - 1 || v > 0xFFFFFFFFul) return false;
-    *ticks = static_cast<uint32_t>(v);
+constexpr uint32_t MEASURE_MAX = 65535;  // the largest measure the program shows
+
+// Ticks written as "480t", or measure[:beat[:tick]] (':' or '.' between the
+// numbers) naming a place that exists in the song's meter map. False after
+// telling what is wrong with the text.
+bool ParseToolTime(const char* option, const char* text, uint32_t* ticks) {
+  auto bad = [&](const char* why) {
+    ToolError("render: bad %s time \"%s\": %s", option, text, why);
+    return false;
+  };
+  const char* p = text;
+  uint64_t fields[3] = {1, 1, 0};
+  int n = 0;
+  while (n < 3 && std::isdigit(static_cast<unsigned char>(*p))) {
+    uint64_t v = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)) && v <= UINT32_MAX; ++p) v = v * 10 + (*p - '0');
+    if (v > UINT32_MAX) return bad("the number is too large");
+    fields[n++] = v;
+    if (n < 3 && (*p == ':' || *p == '.') && std::isdigit(static_cast<unsigned char>(p[1]))) ++p;
+  }
+  if (n == 1 && (*p == 't' || *p == 'T') && p[1] == '\0') {
+    *ticks = static_cast<uint32_t>(fields[0]);
     return true;
   }
-  if (n == 0 || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-  MusicalTime m;
-  ParseMusicalTime(text, &m);
-  *ticks = MusicalToTick(m.measure, m.beat, m.tick);
+  if (n == 0 || *p != '\0') return bad("write measure:beat:tick (as 2:01:000) or ticks (as 480t)");
+  char why[96];
+  if (fields[0] < 1 || fields[0] > MEASURE_MAX) {
+    std::snprintf(why, sizeof why, "measures count from 1 to %u", MEASURE_MAX);
+    return bad(why);
+  }
+  uint32_t measure_start = MusicalToTick(static_cast<uint32_t>(fields[0]), 1, 0);
+  int beats = NumeratorAt(measure_start);
+  if (fields[1] < 1 || fields[1] > static_cast<uint64_t>(beats)) {
+    std::snprintf(why, sizeof why, "measure %u has beats 1-%d", static_cast<unsigned>(fields[0]), beats);
+    return bad(why);
+  }
+  uint32_t beat_ticks = TicksPerBeatAt(measure_start);
+  if (fields[2] >= beat_ticks) {
+    std::snprintf(why, sizeof why, "a beat of measure %u has ticks 0-%u", static_cast<unsigned>(fields[0]),
+                  beat_ticks - 1);
+    return bad(why);
+  }
+  *ticks = measure_start + static_cast<uint32_t>((fields[1] - 1) * beat_ticks + fields[2]);
   return true;
 }
 
@@ -118,13 +150,11 @@ int RunRender(int argc, char** argv) {
   }
   if (!LoadSongFile(file)) return 1;
   // Times are read against the song's meter map, so after loading.
-  if (from_text && !ParseToolTime(from_text, &options.from)) {
-    ToolError("render: bad time \"%s\"", from_text);
-    return 1;
-  }
-  if (thru_text && !ParseToolTime(thru_text, &options.thru)) {
-    ToolError("render: bad time \"%s\"", thru_text);
-    return 1;
+  if (from_text && !ParseToolTime("--from", from_text, &options.from)) return 2;
+  if (thru_text && !ParseToolTime("--thru", thru_text, &options.thru)) return 2;
+  if (options.thru < options.from) {
+    ToolError("render: --thru %s is before --from %s", thru_text, from_text);
+    return 2;
   }
   RenderResult result;
   if (!RenderSong(options, &result)) {

@@ -40,19 +40,6 @@ int LoadMidi(const char* path, SmfSummary* summary) {
   return 1;
 }
 
-const char* KindLabel(uint8_t status) {
-  switch (status & 0xF0) {
-    case 0x80:
-    case 0x90: return "Note";
-    case 0xA0: return "KeyAft";
-    case 0xB0: return "Contrl";
-    case 0xC0: return "Patch";
-    case 0xD0: return "ChnAft";
-    case 0xE0: return "Wheel";
-    default: return "SysEx";
-  }
-}
-
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
@@ -127,20 +114,7 @@ int RunDump(int argc, char** argv) {
     uint32_t count;
     if (SongSlotBytes(n, &count)) ConsolePrintf(ConsoleStream::Out, "slot %d: %u bytes\n", n, count);
   }
-  for (int ti = 0; ti < TRACK_COUNT; ++ti) {
-    const Track& t = tracks[static_cast<size_t>(ti)];
-    if (!t.stream.count) continue;
-    ConsolePrintf(ConsoleStream::Out, "track %d %s\n", ti + 1, t.name ? t.name : "");
-    const Event* ev = StreamEvents(t.stream);
-    for (uint32_t i = 0; i < t.stream.count; ++i) {
-      const Event& e = ev[i];
-      ConsolePrintf(ConsoleStream::Out, "  %8u %s %-6s ch%-2d %3d %3d", e.time(), FormatMusicalTime(e.time()), KindLabel(e.status),
-                  (e.status & 0x0F) + 1, e.data1, e.data2);
-      if ((e.status & 0xF0) == 0x90) ConsolePrintf(ConsoleStream::Out, " len %u", e.duration);
-      ConsolePrintf(ConsoleStream::Out, "\n");
-    }
-  }
-  return 0;
+  return PrintSongEvents();
 }
 
 int RunConvert(int argc, char** argv) {

@@ -18,5 +18,7 @@ int RunRender(int argc, char** argv);
 // The work-file side of info and dump, for a file that is not a MIDI file.
 int WorkFileInfo(const char* path);
 int WorkFileDump(const char* path);
+// dump's listing of the song in memory; 0, or 1 after telling why.
+int PrintSongEvents();
 
 }  // namespace quav::tool
