@@ -1,5 +1,7 @@
 #include "midi/noteoff_queue.h"
 
+#include <utility>
+
 namespace quav {
 
 void ClearNoteOffs(NoteOffQueue& q) {
@@ -34,6 +36,19 @@ NoteOff PopNoteOff(NoteOffQueue& q) {
   }
   if (q.count > 0) q.entry[i] = last;
   return top;
+}
+
+bool RaiseEarliestNoteOff(NoteOffQueue& q, uint8_t key, uint8_t channel) {
+  if (q.count == 0) return false;
+  const uint32_t earliest = q.entry[1].time;
+  for (int i = 1; i <= q.count; ++i) {
+    const NoteOff& n = q.entry[i];
+    if (n.time != earliest || n.key != key || n.channel != channel) continue;
+    // Two entries of the same time trade places: the heap order holds.
+    std::swap(q.entry[1], q.entry[i]);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace quav

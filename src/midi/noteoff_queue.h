@@ -39,5 +39,8 @@ inline const NoteOff& EarliestNoteOff(const NoteOffQueue& q) { return q.entry[1]
 bool PushNoteOff(NoteOffQueue& q, NoteOff n);
 // Removes and returns the earliest entry; only when not empty.
 NoteOff PopNoteOff(NoteOffQueue& q);
+// Makes the entry of key on channel that is due together with the earliest
+// the one PopNoteOff takes next; false (queue unchanged) when there is none.
+bool RaiseEarliestNoteOff(NoteOffQueue& q, uint8_t key, uint8_t channel);
 
 }  // namespace quav

@@ -125,6 +125,12 @@ uint8_t TransposeKey(int key, int plus) {
   return static_cast<uint8_t>(k);
 }
 
+// The channel and the key of a track's event as they go out.
+uint8_t SentChannel(const Track& tr, const Event& e) {
+  return tr.channel >= 0 && tr.channel <= 15 ? static_cast<uint8_t>(tr.channel) : static_cast<uint8_t>(e.status & 0x0F);
+}
+uint8_t SentKey(const Track& tr, const Event& e) { return TransposeKey(e.data1 & 0x7F, tr.key_plus); }
+
 uint8_t OffsetVelocity(int velocity, int plus) {
   return static_cast<uint8_t>(std::clamp(velocity + plus, 1, 127));
 }
@@ -321,10 +327,18 @@ void SelectNext(PlayerState& state, int ch) {
     BuildNoteOff(state, ch);
     return;
   }
+  const Event& e = engine.events[best][state.track_index[best]];
+  const bool starts_note = IsNoteKind(e.status) && !(tracks[best].flags & TRACK_MUTED);
+  // A key struck again on its channel at the tick it ends: that note-off goes
+  // first, or it would cut the new note at once.
+  if (starts_note && !NoteOffsEmpty(q) && EarliestNoteOff(q).time == time &&
+      RaiseEarliestNoteOff(engine.queues[ch], SentKey(tracks[best], e), SentChannel(tracks[best], e))) {
+    SendNoteOffAt(state, ch, time);
+    return;
+  }
   // A note to start with every queue entry taken: the note that would end
   // first ends now instead, and the new note follows at the same tick.
-  const Event& e = engine.events[best][state.track_index[best]];
-  if (NoteOffsFull(q) && IsNoteKind(e.status) && !(tracks[best].flags & TRACK_MUTED)) {
+  if (NoteOffsFull(q) && starts_note) {
     SendNoteOffAt(state, ch, time);
     return;
   }
@@ -348,11 +362,10 @@ void BuildEventMessage(PlayerState& state, int ch, int track, uint32_t time) {
   } else if (kind < 0x80 || kind == 0xF0) {
     PutNoOp(s);  // not a channel message: nothing the interface could play
   } else {
-    uint8_t channel = tr.channel >= 0 && tr.channel <= 15 ? static_cast<uint8_t>(tr.channel)
-                                                          : static_cast<uint8_t>(e.status & 0x0F);
+    uint8_t channel = SentChannel(tr, e);
     PutStatus(s, static_cast<uint8_t>(kind | channel));
     if (IsNoteKind(kind)) {
-      uint8_t key = TransposeKey(e.data1 & 0x7F, tr.key_plus);
+      uint8_t key = SentKey(tr, e);
       s.message[s.length++] = key;
       s.message[s.length++] = OffsetVelocity(e.data2 & 0x7F, tr.vel_plus);
       uint32_t end = time + (e.duration ? e.duration : 1u);

@@ -48,5 +48,27 @@ TEST(NoteOffQueue, FullQueueRefusesAndTimeZeroBecomesOne) {
   EXPECT_EQ(first.key, 60);
 }
 
+TEST(NoteOffQueue, RaisingTakesOnlyAnEntryDueWithTheEarliest) {
+  NoteOffQueue q;
+  ClearNoteOffs(q);
+  for (NoteOff n : {NoteOff{20, 64, 0}, NoteOff{10, 60, 0}, NoteOff{10, 62, 0}, NoteOff{10, 64, 0}, NoteOff{10, 62, 1},
+                    NoteOff{15, 67, 0}})
+    ASSERT_TRUE(PushNoteOff(q, n));
+  EXPECT_FALSE(RaiseEarliestNoteOff(q, 67, 0));  // due later
+  EXPECT_FALSE(RaiseEarliestNoteOff(q, 60, 1));  // another channel
+  ASSERT_TRUE(RaiseEarliestNoteOff(q, 62, 1));
+  NoteOff n = PopNoteOff(q);
+  EXPECT_EQ(n.key, 62);
+  EXPECT_EQ(n.channel, 1);
+  ASSERT_TRUE(RaiseEarliestNoteOff(q, 64, 0));
+  n = PopNoteOff(q);
+  EXPECT_EQ(n.time, 10u);
+  EXPECT_EQ(n.key, 64);
+  // The rest still leave in time order.
+  std::vector<uint32_t> times;
+  while (!NoteOffsEmpty(q)) times.push_back(PopNoteOff(q).time);
+  EXPECT_EQ(times, (std::vector<uint32_t>{10, 10, 15, 20}));
+}
+
 }  // namespace
 }  // namespace quav

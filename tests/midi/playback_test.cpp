@@ -40,6 +40,36 @@ TEST_F(Engine, EventGoesBeforeTheNoteOffDueAtTheSameTick) {
   EXPECT_TRUE(r.all_end);
 }
 
+// The same key struck again where it ends: its note-off goes first, or the
+// new note would be cut the moment it starts. Another key's note-off due at
+// that tick still waits behind the new note, and so does a note on another
+// channel, and a transposed track compares the keys as sent.
+TEST_F(Engine, ARestruckKeyEndsBeforeItSoundsAgain) {
+  Add(0, Note(0, 60, 120));
+  Add(0, Note(0, 64, 120));
+  Add(0, Note(120, 60, 60));
+  Add(0, Note(120, 64, 60, 100, 1));
+  auto r = Render();
+  EXPECT_EQ(Channel(r), (std::vector<Played>{{0, {0x90, 60, 100}},
+                                             {0, {0x90, 64, 100}},
+                                             {120, {0x90, 60, 0}},
+                                             {120, {0x90, 60, 100}},
+                                             {120, {0x91, 64, 100}},
+                                             {120, {0x90, 64, 0}},
+                                             {180, {0x91, 64, 0}},
+                                             {180, {0x90, 60, 0}}}));
+
+  ClearTrackTable();
+  InitTrackTable();
+  Track& t = Add(0, Note(0, 50, 120));
+  Add(0, Note(120, 50, 60));
+  t.key_plus = 12;
+  EXPECT_EQ(Channel(Render()), (std::vector<Played>{{0, {0x90, 62, 100}},
+                                                    {120, {0x90, 62, 0}},
+                                                    {120, {0x90, 62, 100}},
+                                                    {180, {0x90, 62, 0}}}));
+}
+
 struct MessageCase {
   const char* what;
   Event event;

@@ -1,7 +1,9 @@
 // A dense song rendered whole and from its middle, compared by checksum with
 // the render recorded before the driver, the interface model and the
 // virtual runner were tuned for speed: every MIDI Out byte, its tick and its
-// microsecond must stay exactly as they were.
+// microsecond must stay exactly as they were. (Recorded again when a key
+// struck anew at the tick it ends began to send its note-off first: the
+// same messages, only those pairs in the other order.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -76,9 +78,9 @@ TEST_F(RenderGolden, DenseSongRendersAsRecorded) {
     uint64_t checksum;
   };
   const Case cases[] = {
-      {0, false, 16322, 12831943176727303220ull},
-      {0, true, 17320, 11790777632679431294ull},
-      {2400, true, 8680, 4833001547190574791ull},
+      {0, false, 16322, 9195776444032296414ull},
+      {0, true, 17320, 3680467548466085140ull},
+      {2400, true, 8680, 11529751508162057473ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
