@@ -14,6 +14,7 @@
 #include "edit/search.h"
 #include "edit/transform.h"
 #include "ratio_reporter.h"
+#include "selected_song.h"
 #include "song/clipboard.h"
 #include "song/heapmem.h"
 #include "song/keysig.h"
@@ -24,40 +25,11 @@
 namespace quav {
 namespace {
 
-constexpr uint16_t EVENTS = 4096;
+constexpr uint16_t EVENTS = bench::SONG_EVENTS;
 constexpr TransformRegion REGION{0, TIME_MASK, false};
+using bench::pristine;
 
-// Notes every 30 ticks, a controller after every eighth.
-Event Made(int t, uint32_t i) {
-  const uint32_t time = i * 30 + static_cast<uint32_t>(t % 7);
-  if (i % 8 == 7) return MakeEvent(time, 0xB0, 7, static_cast<uint8_t>(i & 0x7F));
-  return MakeEvent(time, 0x90, static_cast<uint8_t>(36 + i % 48), static_cast<uint8_t>(i & 0x7F), 100);
-}
-
-std::vector<Event> pristine;  // TRACK_COUNT x EVENTS
-
-void MakeSong() {
-  pristine.resize(static_cast<size_t>(TRACK_COUNT) * EVENTS);
-  for (int t = 0; t < TRACK_COUNT; ++t) {
-    for (uint32_t i = 0; i < EVENTS; ++i) pristine[static_cast<size_t>(t) * EVENTS + i] = Made(t, i);
-    if (!AllocStream(tracks[static_cast<size_t>(t)].stream, EVENTS)) {
-      std::fprintf(stderr, "bench_transform: no room for the song\n");
-      std::exit(1);
-    }
-    SetTrackSelected(t, true);
-  }
-}
-
-void Restore() {
-  for (int t = 0; t < TRACK_COUNT; ++t) {
-    Stream& s = tracks[static_cast<size_t>(t)].stream;
-    if (s.count != EVENTS) {
-      FreeStream(s);
-      AllocStream(s, EVENTS);
-    }
-    std::memcpy(StreamEvents(s), &pristine[static_cast<size_t>(t) * EVENTS], EVENTS * sizeof(Event));
-  }
-}
+void Restore() { bench::RestoreSelectedSong("bench_transform"); }
 
 template <typename Transform>
 void Measured(benchmark::State& st, Transform transform, bool with_undo) {
@@ -162,7 +134,7 @@ int main(int argc, char** argv) {
   quav::InitSearch();
   quav::key_signature = 0;
   benchmark::DoNotOptimize(quav::resolution);
-  quav::MakeSong();
+  quav::bench::MakeSelectedSong("bench_transform");
   quav::RegisterAll();
   quav::RatioReporter reporter("measured", "floor", "measured/floor");
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,7 +3,9 @@
 // one of 16 tracks x 65535 events. Saving includes the flush to disk and the
 // rename over the old file; the raw write does the same with write(),
 // fsync() and rename(). After the table, wrk/raw bandwidth ratios are
-// printed (the target is at least 0.25).
+// printed (the target is at least 0.25). Last, a 20 MB file of four million
+// empty chunks of an unknown type without the end byte: the time to refuse
+// it against one raw read of it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include "files/song_session.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
+#include "files/wrkfile.h"
 #include "song/stream.h"
 #include "song/track.h"
 #include "ratio_reporter.h"
@@ -68,7 +71,24 @@ struct Fixture {
     }
     return p;
   }
+  // Header, then empty chunks of a type no release knows, and no end byte.
+  const std::string& TinyChunks() {
+    if (tiny.empty()) {
+      tiny = BenchPath("tiny.wrk");
+      std::string bytes(WORK_FILE_SIGNATURE, sizeof WORK_FILE_SIGNATURE);
+      bytes += static_cast<char>(WORK_FILE_EOF_MARK);
+      bytes += static_cast<char>(WORK_FILE_VERSION & 0xFF);
+      bytes += static_cast<char>(WORK_FILE_VERSION >> 8);
+      const char chunk[5] = {0x7E, 0, 0, 0, 0};
+      for (int i = 0; i < 4'000'000; ++i) bytes.append(chunk, 5);
+      FILE* f = std::fopen(tiny.c_str(), "wb");
+      if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) std::abort();
+      files.push_back(tiny);
+    }
+    return tiny;
+  }
   std::map<int, std::string> paths;
+  std::string tiny;
   std::vector<std::string> files;
 };
 
@@ -90,8 +110,7 @@ void Load(benchmark::State& state, int song) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FileSize(path));
 }
 
-void RawRead(benchmark::State& state, int song) {
-  const std::string& path = Shared().WorkFile(song);
+void RawReadOf(benchmark::State& state, const std::string& path) {
   std::vector<char> buf(static_cast<size_t>(FileSize(path)));
   for (auto _ : state) {
     int fd = open(path.c_str(), O_RDONLY);
@@ -106,6 +125,18 @@ void RawRead(benchmark::State& state, int song) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FileSize(path));
 }
+
+void RawRead(benchmark::State& state, int song) { RawReadOf(state, Shared().WorkFile(song)); }
+
+void RefuseTinyChunks(benchmark::State& state) {
+  const std::string& path = Shared().TinyChunks();
+  for (auto _ : state) {
+    if (LoadWorkFile(path.c_str()).status != WRK_END_OF_FILE) state.SkipWithError("not refused");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FileSize(path));
+}
+
+void RawReadTinyChunks(benchmark::State& state) { RawReadOf(state, Shared().TinyChunks()); }
 
 void Save(benchmark::State& state, int song) {
   const std::string& source = Shared().WorkFile(song);
@@ -152,6 +183,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Save_" + n + "/wrk").c_str(), Save, i)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Save_" + n + "/raw").c_str(), RawWrite, i)->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("Refuse_tiny_chunks/wrk", RefuseTinyChunks)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Refuse_tiny_chunks/raw", RawReadTinyChunks)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter("raw", "wrk", "wrk/raw bandwidth");
   benchmark::RunSpecifiedBenchmarks(&reporter);

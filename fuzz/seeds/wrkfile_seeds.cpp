@@ -8,6 +8,7 @@
 #include "files/song_session.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
+#include "files/wrkfile.h"
 #include "midi/settings.h"
 #include "song/comments.h"
 #include "song/ownstring.h"
@@ -86,6 +87,24 @@ bool Save(const std::string& dir, const char* name) {
   return false;
 }
 
+// A file of many empty chunks of a type no release knows (all skipped).
+bool SaveTinyChunks(const std::string& dir) {
+  const std::string path = dir + "/tiny-chunks.wrk";
+  return DosSaveFile(path.c_str(), [](DosFile* f) {
+    try {
+      WriteHeader(f);
+      for (int i = 0; i < 2000; ++i) {
+        WriteU8(f, 0x7E);
+        WriteU32(f, 0);
+      }
+      WriteU8(f, CHUNK_END);
+    } catch (const WorkFileExit&) {
+      return false;
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +114,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   if (!OpenSongSession(4u << 20)) return 1;
-  bool ok = Save(dir, "empty.wrk");
+  bool ok = Save(dir, "empty.wrk") && SaveTinyChunks(dir);
   AddTracks();
   ok = ok && Save(dir, "tracks.wrk");
   ResetSong();

@@ -133,17 +133,17 @@ void ReportConfigWriteError() {
 int WriteConfig(void (*report_write_error)()) {
   std::string path;
   if (!FindSupportFile(CONFIG_FILE_NAME, &path)) path = CONFIG_FILE_NAME;
-  const std::string temp = path + ".new";
-  DosFile* f = DosOpen(temp.c_str(), DOS_WRITE);
-  if (!f) return 0;
   uint8_t image[CONFIG_FILE_BYTES];
   EncodeConfig(config, image);
-  bool ok = DosWrite(f, image, CONFIG_FILE_BYTES) == static_cast<int32_t>(CONFIG_FILE_BYTES) && DosFlush(f);
-  ok = DosClose(f) && ok;
-  if (ok) ok = DosRenameOver(temp.c_str(), path.c_str());
+  // A file that cannot even be created is given up quietly; one that fails
+  // later is reported.
+  bool created = false;
+  const bool ok = DosSaveFile(path.c_str(), [&](DosFile* f) {
+    created = true;
+    return DosWrite(f, image, CONFIG_FILE_BYTES) == static_cast<int32_t>(CONFIG_FILE_BYTES);
+  });
   if (!ok) {
-    DosDelete(temp.c_str());
-    if (report_write_error) report_write_error();
+    if (created && report_write_error) report_write_error();
     return 0;
   }
   return 1;

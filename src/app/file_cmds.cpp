@@ -19,6 +19,7 @@
 #include "song/status_hook.h"
 #include "song/track.h"
 #include "song/values.h"
+#include "sysx/sysx.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
 #include "ui/errbox.h"
@@ -232,6 +233,7 @@ int LoadCommand(const char* name) {
   // The reader recounted the selection, found the song end and cleared
   // work_changed.
   ShowLoadedSong();
+  SendAutoSlots();
   return 1;
 }
 

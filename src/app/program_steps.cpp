@@ -1,7 +1,10 @@
 #include "app/program_steps.h"
 
+#include <string>
+
 #include "app/config.h"
 #include "app/file_cmds.h"
+#include "app/support_file.h"
 #include "app/switchbox_config.h"
 #include "app/ui_startup.h"
 #include "midi/settings.h"
@@ -10,6 +13,8 @@
 #include "platform/report.h"
 #include "screen/window.h"
 #include "song/comments.h"
+#include "song/sysx_slots.h"
+#include "sysx/sysxreq.h"
 #include "time/region.h"
 #include "views/cmd_loop.h"
 #include "views/view_window.h"
@@ -19,6 +24,14 @@ namespace quav {
 void ReadConfigStep(StartupContext&) {
   ReadConfig(ConsoleWaitKey);
   ApplyConfigColors();
+}
+
+// Before the heap and the screen exist: the file's bad lines are shown
+// once the error box can be (step 27).
+void ReadDumpMacrosStep(StartupContext& ctx) {
+  std::string path;
+  const bool found = !ctx.options.no_macro_file && FindSupportFile("QUAVERLY.SXT", &path);
+  LoadDumpMacros(found ? path.c_str() : nullptr);
 }
 
 void ResetRealtimeStep(StartupContext&) { ResetRealtimeSettings(); }
@@ -33,6 +46,8 @@ void CreateCommentsStep(StartupContext&) {
 }
 
 void ClearRegionsStep(StartupContext&) {
+  EmptySlots();
+  ReportDumpMacroErrors();
   FreeRegions();
   StartSwitchBox();
   RedrawScreen();

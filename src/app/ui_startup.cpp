@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/song_setup.h"
 #include "platform/timer.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -10,6 +11,7 @@
 #include "platform/report.h"
 #include "time/markers.h"
 #include "ui/errbox.h"
+#include "ui/help.h"
 #include "ui/markwin.h"
 #include "ui/message.h"
 
@@ -33,6 +35,15 @@ void ClearCritErrorStep(StartupContext&) { InstallCritErrorHandler(); }
 
 void CreateToolkitWindows(StartupContext&) {
   if (!CreateMarkerWindow() || !CreateMessageWindow()) FatalError(common_text[TXT_OUT_OF_WINDOW_MEMORY], "");
+}
+
+void CreateHelpWindowStep(StartupContext&) {
+  if (!CreateHelpWindow()) FatalError(common_text[TXT_NOT_ENOUGH_MEMORY], "");
+}
+
+void FilterAndHelpStep(StartupContext& ctx) {
+  ResetEventFilters(ctx);
+  CreateHelpWindowStep(ctx);
 }
 
 void DrawMarkersStep(StartupContext&) { RedrawMarkers(); }

@@ -3,7 +3,9 @@
 #include "app/file_cmds.h"
 #include "app/shell.h"
 #include "app/song_setup.h"
+#include "app/support_file.h"
 #include "app/switchbox_config.h"
+#include "edit/clip.h"
 #include "edit/edit_view.h"
 #include "edit/search.h"
 #include "edit/trackcmd.h"
@@ -23,10 +25,13 @@
 #include "song/status_hook.h"
 #include "song/track.h"
 #include "song/undo.h"
+#include "sysx/sysx.h"
 #include "time/markers.h"
+#include "ui/comments_edit.h"
 #include "ui/dialog.h"
 #include "ui/dialog_items.h"
 #include "ui/errbox.h"
+#include "ui/help.h"
 #include "ui/mapwin.h"
 #include "ui/markcmd.h"
 #include "ui/markwin.h"
@@ -102,6 +107,10 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_GOTO, GOTO_SEARCH_AGAIN, SearchAgainCommand},
 
     {MENU_EDIT, EDIT_UNDO, UndoCommand},
+    {MENU_EDIT, EDIT_COPY, CopyCommand},
+    {MENU_EDIT, EDIT_CUT, CutCommand},
+    {MENU_EDIT, EDIT_PASTE, PasteCommand},
+    {MENU_EDIT, EDIT_PASTE_ONE, PasteToOneTrackCommand},
     {MENU_EDIT, EDIT_QUANTIZE, QuantizeCommand},
     {MENU_EDIT, EDIT_INTERPOLATE, InterpolateCommand},
     {MENU_EDIT, EDIT_LENGTH, LengthCommand},
@@ -129,6 +138,8 @@ constexpr MenuEntry MENU_COMMANDS[] = {
     {MENU_VIEW, VIEWMENU_EVENTS, SwitchToView<VIEW_EVENTS>},
     {MENU_VIEW, VIEWMENU_MEASURES, SwitchToView<VIEW_MEASURES>},
     {MENU_VIEW, VIEWMENU_NOTES, SwitchToView<VIEW_NOTES>},
+    {MENU_VIEW, VIEWMENU_COMMENTS, EditComments},
+    {MENU_VIEW, VIEWMENU_SYSX, SysexLibrarian},
     {MENU_VIEW, VIEWMENU_TEMPO_MAP, TempoMapWindow},
     {MENU_VIEW, VIEWMENU_METER_MAP, MeterMapWindow},
 
@@ -174,6 +185,7 @@ void WireProgram() {
   MpuReceivers receivers;
   SetPlaybackReceivers(receivers);
   receivers.record_byte = RecordByte;
+  receivers.sysex_byte = SysexByteReceived;
   SetMpuReceivers(receivers);
   TransportUi transport;
   transport.show_message = ShowMessageText;
@@ -185,10 +197,16 @@ void WireProgram() {
   SetPlaybackMessageHook(ShowMessageText);  // the controller search-back's note
   SetPeriodicHook(JOB_PLAYBACK, PlaybackPeriodicJob);
   SetPeriodicHook(JOB_RECORDING, RecordingPeriodicJob);
+  SetPeriodicHook(JOB_SYSX_QUEUE, SendQueuedSlots);
   SetPeriodicHook(JOB_STATUS, StatusPeriodicJob);
   SetPeriodicHook(JOB_NOTICES, ShowPostedNotices);
   SetPeriodicHook(JOB_NOW_DISPLAY, UpdateMarkerDisplay);
   SetAutoSaveHooks({Recording, AutoSave});
+
+  // F1 in every wait and in the command loop; the help file is a support file.
+  SetHelpFileFinder(FindSupportFile);
+  SetHelpHook(ShowHelp);
+  SetCommandLoopHooks({ShowHelp});
 
   // The toolkit's fields and dialogs.
   SetPitchNaming({NoteName, ParseNoteName});
@@ -225,6 +243,9 @@ void UnwireProgram() {
   SetPlaybackMessageHook(nullptr);
   for (int s = 0; s < JOB_STEP_COUNT; ++s) SetPeriodicHook(static_cast<PeriodicStep>(s), nullptr);
   SetAutoSaveHooks({});
+  SetHelpFileFinder(nullptr);
+  SetHelpHook(nullptr);
+  SetCommandLoopHooks({});
   SetPitchNaming({});
   SetPitchInput({});
   SetMarkerDialogs({});

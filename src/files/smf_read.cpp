@@ -386,18 +386,20 @@ class TrackBuilder {
 };
 
 // Finds the MIDI data inside a RIFF RMID wrapper; false when there is none.
+// p never passes size: an odd chunk's pad byte may be missing at the end.
 bool UnwrapRiff(const uint8_t*& data, size_t& size) {
   if (size < 20 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "RMID", 4) != 0) return false;
   size_t p = 12;
   while (size - p >= 8) {
     const uint32_t len = uint32_t{data[p + 4]} | uint32_t{data[p + 5]} << 8 | uint32_t{data[p + 6]} << 16 |
                          uint32_t{data[p + 7]} << 24;
+    const size_t left = size - p - 8;
     if (std::memcmp(data + p, "data", 4) == 0) {
       data += p + 8;
-      size = std::min<size_t>(len, size - p - 8);
+      size = std::min<size_t>(len, left);
       return true;
     }
-    if (len > size - p - 8) return false;
+    if (len >= left) return false;
     p += 8 + len + (len & 1);
   }
   return false;

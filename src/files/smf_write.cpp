@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -223,19 +224,11 @@ bool IsMidiFileName(const char* path) {
 
 int ExportMidiFile(const char* path, const SmfExportOptions& options, std::string* error) {
   const std::vector<uint8_t> bytes = ExportMidiBytes(options);
-  const std::string part = std::string(path) + ".part";
-  DosFile* f = DosOpen(part.c_str(), DOS_WRITE);
-  if (!f) {
-    *error = std::string("Cannot create ") + part;
-    return 0;
-  }
-  const bool wrote = DosWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
-                     static_cast<int32_t>(bytes.size());
-  const bool flushed = wrote && DosFlush(f);
-  const bool closed = DosClose(f) == 1;
-  if (!flushed || !closed || !DosRenameOver(part.c_str(), path)) {
-    *error = std::string("Cannot write ") + path;
-    DosDelete(part.c_str());
+  const int saved = DosSaveFile(path, [&](DosFile* f) {
+    return DosWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+  });
+  if (!saved) {
+    *error = std::string("Cannot write ") + path + ": " + std::strerror(errno ? errno : EIO);
     return 0;
   }
   return 1;

@@ -19,12 +19,17 @@ namespace quav {
 
 namespace {
 
+// The note is shown at the first chunk and refreshed every this many: it
+// stays on the screen all the while, and a file of countless tiny chunks is
+// not held up by writing the same note to the terminal for each.
+constexpr uint32_t PLEASE_WAIT_EVERY_CHUNKS = 1024;
+
 // The interface is set up for loaded settings once the whole file is in:
 // the tempo and meter maps come after the settings in the file.
 void ReadSongChunks(DosFile* f) {
   bool settings = false;
-  for (;;) {
-    PleaseWait();
+  for (uint32_t chunk = 0;; ++chunk) {
+    if (chunk % PLEASE_WAIT_EVERY_CHUNKS == 0) PleaseWait();
     switch (ReadU8(f)) {
       case CHUNK_TRACK: ReadTrackChunk(f); break;
       case CHUNK_EVENTS: ReadEventsChunk(f, false); break;
@@ -148,22 +153,14 @@ WorkFileResult LoadWorkFile(const char* path) {
 
 namespace {
 
-// Writes beside path and renames over it only when all was written.
+// Written beside path and put in its place only when all was written.
 WorkFileResult WriteFileSafely(const char* path, bool selected_only) {
-  const std::string temp = std::string(path) + ".new";
-  errno = 0;
-  DosFile* f = DosOpen(temp.c_str(), DOS_WRITE);
-  if (!f) return WorkFileResult{WRK_CANNOT_OPEN, errno ? errno : EIO};
-  WorkFileResult r = RunWorkFileOp([&] { WriteSong(f, selected_only); });
-  errno = 0;
-  if (r.ok() && !DosFlush(f)) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
-  errno = 0;
-  if (!DosClose(f) && r.ok()) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
-  errno = 0;
-  if (r.ok() && !DosRenameOver(temp.c_str(), path)) {
-    r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
-  }
-  if (!r.ok()) DosDelete(temp.c_str());
+  WorkFileResult r{WRK_OK, 0};
+  const int saved = DosSaveFile(path, [&](DosFile* f) {
+    r = RunWorkFileOp([&] { WriteSong(f, selected_only); });
+    return r.ok();
+  });
+  if (!saved && r.ok()) r = WorkFileResult{WRK_IO_ERROR, errno ? errno : EIO};
   return r;
 }
 

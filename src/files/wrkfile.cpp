@@ -11,6 +11,8 @@ namespace {
 
 int LastErrno() { return errno ? errno : EIO; }
 
+constexpr int64_t SHORT_SKIP_BYTES = 4096;
+
 // Reads up to n bytes; the count read, exiting only on a read error.
 uint32_t ReadSome(DosFile* f, void* data, uint32_t n) {
   errno = 0;
@@ -111,8 +113,17 @@ void EndChunk(DosFile* f, int64_t position) {
 void SkipChunk(DosFile* f) { SkipRestOfChunk(f, ReadU32(f), 0); }
 
 void SkipRestOfChunk(DosFile* f, uint32_t length, uint32_t consumed) {
+  const int64_t rest = int64_t{length} - consumed;
+  if (rest == 0) return;
+  // A short skip reads through the buffered data: a seek would throw the
+  // buffer away and cost a system call for every small chunk of a file.
+  if (rest > 0 && rest <= SHORT_SKIP_BYTES) {
+    uint8_t discard[SHORT_SKIP_BYTES];
+    if (ReadSome(f, discard, static_cast<uint32_t>(rest)) != rest) ExitWorkFile(WRK_END_OF_FILE);
+    return;
+  }
   errno = 0;
-  if (!DosSeek(f, int64_t{length} - consumed, DOS_SEEK_CUR)) ExitWorkFile(WRK_IO_ERROR, LastErrno());
+  if (!DosSeek(f, rest, DOS_SEEK_CUR)) ExitWorkFile(WRK_IO_ERROR, LastErrno());
 }
 
 void WriteHeader(DosFile* f) {

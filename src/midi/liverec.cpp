@@ -31,6 +31,9 @@ struct Recorder {
   uint8_t expected = 0;
   uint8_t first_data = 0;
   std::atomic<bool> end_seen{false};
+  // The clock passed the last tick an event can have: nothing more is
+  // stored, and the take counts as full.
+  std::atomic<bool> past_last_tick{false};
   bool step_mode = false;
   bool count_in = false;
   uint16_t fixed_duration = 0;
@@ -78,6 +81,7 @@ bool Start(Stream& take, uint16_t capacity, uint32_t start, uint8_t running_stat
   rec.expected = static_cast<uint8_t>(MpuDataLength(running_status));
   rec.first_data = 0;
   rec.end_seen = false;
+  rec.past_last_tick = false;
   rec.step_mode = step;
   rec.count_in = false;
   rec.fixed_duration = 0;
@@ -94,6 +98,11 @@ bool Start(Stream& take, uint16_t capacity, uint32_t start, uint8_t running_stat
 int Store(uint8_t status, uint8_t data1, uint8_t data2) {
   uint16_t n = rec.count.load(std::memory_order_relaxed);
   if (n >= rec.capacity) return -1;
+  if (rec.clock > TIME_MASK) {
+    // A time that would wrap to the start of the song is not stored.
+    rec.past_last_tick.store(true, std::memory_order_release);
+    return -1;
+  }
   rec.events[n] = MakeEvent(rec.clock & TIME_MASK, status, data1, data2, 0);
   rec.count.store(static_cast<uint16_t>(n + 1), std::memory_order_release);
   return n;
@@ -269,7 +278,8 @@ uint16_t StopLiveRecord() {
 }
 
 bool TakeFull() {
-  return rec.capacity != 0 && rec.count.load(std::memory_order_acquire) >= rec.capacity;
+  return (rec.capacity != 0 && rec.count.load(std::memory_order_acquire) >= rec.capacity) ||
+         rec.past_last_tick.load(std::memory_order_acquire);
 }
 bool EndSeen() { return rec.end_seen.load(std::memory_order_acquire); }
 uint16_t RecordedCount() { return rec.count.load(std::memory_order_acquire); }

@@ -59,7 +59,9 @@ void RecordByte(uint8_t b);
 // number of events stored. Foreground.
 uint16_t StopLiveRecord();
 
-bool TakeFull();   // count >= capacity
+// count >= capacity, or a message came after the last tick an event can
+// have (0xFFFFFF; it is not stored, so the take never wraps to the start).
+bool TakeFull();
 bool EndSeen();    // data end (0xFC after a timing byte) arrived
 uint16_t RecordedCount();
 bool RecorderRunning();

@@ -56,7 +56,11 @@ int CritCodeForErrno(int err, FileOp op, bool medium_read_only) {
 }
 
 int NoteFileError(int err, FileOp op, const char* path) {
+  // Callers read errno for the user's reason afterwards: the look at the
+  // medium must not change it.
+  const int saved = errno;
   const bool ro = (err == EACCES || err == EPERM) && MediumReadOnly(path);
+  errno = saved;
   const int code = CritCodeForErrno(err, op, ro);
   if (code != CRIT_NONE) RecordCritError(static_cast<uint8_t>(code));
   return code;

@@ -33,7 +33,7 @@ int CritCodeForErrno(int err, FileOp op, bool medium_read_only);
 
 // Classifies err as above and records it when it is device-level
 // (path: the file or directory involved, for the read-only check; may be
-// null). Returns the recorded code or CRIT_NONE.
+// null). Returns the recorded code or CRIT_NONE; errno is left as it was.
 int NoteFileError(int err, FileOp op, const char* path);
 
 void RecordCritError(uint8_t code);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ constexpr int DOS_SEEK_END = 2;
 class DosFile;  // opaque; owned by the caller until DosClose
 
 DosFile* DosOpen(const char* path, int mode);  // null on failure
+// DOS_READ refuses a FIFO, device or socket without waiting (EINVAL); a
+// directory opens and fails at the first read (EISDIR).
 // Bytes read (0 at end of file) or -1.
 int32_t DosRead(DosFile* f, void* buf, uint32_t n);
 // n when all was written, else -1.
@@ -64,6 +67,22 @@ int DosRename(const char* from, const char* to);
 // Replaces to atomically if it exists (the last step of a safe save).
 int DosRenameOver(const char* from, const char* to);
 int DosDelete(const char* path);
+
+// The one way a file is saved. write puts the whole new contents into the
+// file it is given and returns false if it could not. They go to a
+// temporary file in the target's directory (unnamed where the file system
+// allows, so that only the instant of the rename gives it the name
+// "NAME.new"; a stale one from a crash is removed first) that takes the
+// target's place only when write succeeded and all was flushed, so a failed or killed save leaves the old file as it was and
+// nothing beside it. A symbolic link keeps pointing where it did (the file
+// it names is replaced); a file with other hard links is rewritten in place
+// once the new contents are safe on disk, so all its names see them; the
+// old file's mode, and its group where allowed, carry over. A file the user
+// cannot write (or without its owner's write permission) is refused with
+// EACCES, a directory with EISDIR, a FIFO or device with EINVAL (after write,
+// which is called only once the temporary file exists). 1 on success; 0 with
+// errno set otherwise (after a failed write, errno is what write left).
+int DosSaveFile(const char* path, const std::function<bool(DosFile*)>& write);
 // Bytes free to this user on the file system holding path.
 int DosFreeSpace(const char* path, uint64_t* bytes);
 int DosGetCurrentDir(std::string* dir);

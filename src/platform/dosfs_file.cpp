@@ -1,5 +1,7 @@
 // Open files: stdio streams underneath, errors classified for the
 // critical-error record.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 
 #include "platform/crit_error.h"
 #include "platform/dosfs.h"
+#include "platform/dosfs_stream.h"
 
 namespace quav {
 
@@ -37,13 +40,39 @@ int Fail(DosFile* f, FileOp op) {
 
 }  // namespace
 
+DosFile* DosOnStream(FILE* stream, std::string path) { return new DosFile(stream, std::move(path), false); }
+
+namespace {
+
+// For reading: opened without waiting (a FIFO would block until a writer
+// came) and refused when it is a FIFO, device or socket. A directory opens
+// and fails at its first read, as it always has.
+FILE* OpenForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) err = EINVAL;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+  FILE* stream = err ? nullptr : fdopen(fd, "rb");
+  if (!stream) {
+    if (!err) err = errno;
+    close(fd);
+    errno = err;
+  }
+  return stream;
+}
+
+}  // namespace
+
 DosFile* DosOpen(const char* path, int mode) {
   if (!path || !*path) return nullptr;
   const bool write = (mode & DOS_WRITE) != 0;
   if (!write && !(mode & DOS_READ)) return nullptr;
   const std::string real = DosResolveCase(path);
   errno = 0;
-  FILE* stream = std::fopen(real.c_str(), write ? "w+b" : "rb");
+  FILE* stream = write ? std::fopen(real.c_str(), "w+b") : OpenForReading(real);
   if (!stream) {
     NoteFileError(errno, write ? FileOp::Write : FileOp::Read, real.c_str());
     return nullptr;
@@ -54,7 +83,15 @@ DosFile* DosOpen(const char* path, int mode) {
 int32_t DosRead(DosFile* f, void* buf, uint32_t n) {
   if (!f || (!buf && n)) return -1;
   errno = 0;
-  const size_t got = std::fread(buf, 1, n, f->stream());
+  // A DosFile belongs to one caller: no stream locking. The few bytes of a
+  // field come straight from the buffer (files of tiny chunks read many).
+  size_t got = 0;
+  if (n <= 8) {
+    auto* out = static_cast<unsigned char*>(buf);
+    for (int c; got < n && (c = getc_unlocked(f->stream())) != EOF;) out[got++] = static_cast<unsigned char>(c);
+  } else {
+    got = fread_unlocked(buf, 1, n, f->stream());
+  }
   if (got < n && std::ferror(f->stream())) {
     Fail(f, FileOp::Read);
     std::clearerr(f->stream());

@@ -41,8 +41,17 @@ void Forget() {
 }
 
 bool ChosenBy(int mode, int t) {
-  if (mode == UNDO_CLIPBOARD_TRACKS) return clipboard[static_cast<size_t>(t)].count > 0;
-  return IsTargetTrack(t);
+  const bool in_clipboard = clipboard[static_cast<size_t>(t)].count > 0;
+  switch (mode) {
+    case UNDO_CLIPBOARD_TRACKS:
+      return in_clipboard;
+    case UNDO_CLIPBOARD_AND_SELECTED:
+      return in_clipboard || IsTargetTrack(t);
+    case UNDO_ALL_TRACKS:
+      return true;
+    default:
+      return IsTargetTrack(t);
+  }
 }
 
 void FreeCopies() {

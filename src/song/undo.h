@@ -30,8 +30,15 @@ enum UndoState : int {
 
 // What PrepareUndo copies: the selected tracks and the current track (every
 // region command but Paste), or every track whose clipboard stream has
-// events (Paste).
-enum UndoMode : int { UNDO_SELECTED_TRACKS = 0, UNDO_CLIPBOARD_TRACKS = 1 };
+// events (Paste). A paste that also opens a hole moves the later events of
+// more tracks than it fills: the selected tracks and the current track as
+// well, or every track.
+enum UndoMode : int {
+  UNDO_SELECTED_TRACKS = 0,
+  UNDO_CLIPBOARD_TRACKS = 1,
+  UNDO_CLIPBOARD_AND_SELECTED = 2,
+  UNDO_ALL_TRACKS = 3,
+};
 
 constexpr int UNDO_NAME_MAX = 39;  // characters kept of an operation's name
 

@@ -25,6 +25,7 @@
 #include "song/undo.h"
 #include "time/markers.h"
 #include "ui/dialog_items.h"
+#include "ui/help.h"
 #include "ui/mapwin.h"
 #include "ui/markcmd.h"
 #include "ui/pulldown.h"
@@ -39,16 +40,9 @@ namespace {
 
 // Menu entries whose commands are still to come, as "Menu/Entry".
 const std::set<std::string> PENDING_COMMANDS = {
-    "Edit/Copy",
-    "Edit/Cut",
-    "Edit/Paste",
-    "Edit/Paste to One track",
-    "View/Comments",
-    "View/System Exclusive",
 };
-// Start-up steps of modules still to come: the macro file. (Step 21 resets
-// the event filters; the help window is to come.)
-const std::set<int> PENDING_STEPS = {4};
+// Every start-up step is there.
+const std::set<int> PENDING_STEPS = {};
 // Views still to come.
 const std::set<int> PENDING_VIEWS = {VIEW_NOTES};
 
@@ -84,12 +78,11 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
 
   const MpuReceivers& r = MpuInput().Receivers();
   EXPECT_TRUE(r.track_request && r.conductor_request && r.clock_tick && r.record_byte);
-  EXPECT_EQ(r.sysex_byte, nullptr) << "the librarian is still to come";
+  EXPECT_NE(r.sysex_byte, nullptr);
   const TransportUi& t = GetTransportUi();
   EXPECT_TRUE(t.show_message && t.take_key && t.ask_yes_no && t.refresh_view && t.refresh_view_for_now);
   EXPECT_NE(InstalledPlaybackMessageHook(), nullptr);
   for (int s = 0; s < JOB_STEP_COUNT; ++s) {
-    if (s == JOB_SYSX_QUEUE) continue;  // the librarian is still to come
     EXPECT_NE(InstalledPeriodicHook(static_cast<PeriodicStep>(s)), nullptr) << "periodic step " << s;
   }
   const AutoSaveHooks autosave = InstalledAutoSaveHooks();
@@ -108,9 +101,10 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_EQ(InstalledUndoMenuTextHook(), SetUndoMenuText);
   const EditViewHooks edit_view = InstalledEditViewHooks();
   EXPECT_TRUE(edit_view.refresh_view && edit_view.refresh_view_for_now);
-  // Help is still to come: F1 in the waits and in the command loop.
-  EXPECT_EQ(InstalledHelpHook(), nullptr);
-  EXPECT_EQ(GetCommandLoopHooks().show_help, nullptr);
+  // F1 in the waits and in the command loop.
+  EXPECT_EQ(InstalledHelpHook(), ShowHelp);
+  EXPECT_NE(InstalledHelpFileFinder(), nullptr);
+  EXPECT_EQ(GetCommandLoopHooks().show_help, ShowHelp);
 }
 
 TEST_F(WiringTest, EveryViewAndStartUpStepIsThere) {

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 
+#include "edit/clip.h"
 #include "edit/edit_view.h"
 #include "edit/search.h"
 #include "edit/transform.h"
@@ -35,6 +36,7 @@ class EditTest : public UiTest {
     InitUndo();
     InitSearch();
     ResetTransformSettings();
+    ResetClipSettings();
     key_signature = 0;
     SetEditViewHooks({[] { ++view_refreshes; }, [] { ++view_refreshes; }});
     view_refreshes = 0;

@@ -1,7 +1,8 @@
 // Hand-made damaged files, one folder per reason: each gives its error
-// report and leaves the empty song.
+// report and leaves the empty song (a damaged MIDI wrapper is not a MIDI file).
 #include <filesystem>
 
+#include "files/smf_import.h"
 #include "files/songreset.h"
 #include "files/workfile.h"
 #include "files_fixture.h"
@@ -33,6 +34,8 @@ TEST_F(CorpusTest, EachDamagedFileGivesTheReportOfItsFolder) {
     for (const auto& entry : fs::directory_iterator(root / reason.folder)) {
       SCOPED_TRACE(entry.path().string());
       ++files;
+      // The program's own order: the MIDI-file sniff runs first.
+      EXPECT_FALSE(LooksLikeMidiFile(entry.path().c_str()));
       WorkFileResult r = LoadWorkFile(entry.path().c_str());
       EXPECT_EQ(r.status, reason.status);
       EXPECT_STREQ(LoadErrorReport(r).line1, reason.line1);

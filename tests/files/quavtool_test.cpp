@@ -1,6 +1,7 @@
 // quavtool on work files the program wrote: info and dump describe them,
 // convert writes them back unchanged or as a MIDI file, and bad files end
 // with a message and exit 1.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -95,6 +96,8 @@ TEST_F(QuavtoolTest, ConvertWritesTheSameFileOrAMidiFile) {
 TEST_F(QuavtoolTest, BadFilesExitWithOneAndBadUsageWithTwo) {
   Write("cut.wrk", ReadFileBytes(Path("song.wrk")).substr(0, 100));
   Write("text.wrk", "just some text");
+  ASSERT_EQ(mkfifo(Path("pipe.wrk").c_str(), 0600), 0);  // nobody ever writes to it
+  Write("riff.mid", std::string("RIFF\x0d\0\0\0RMIDLIST\x01\0\0\0a", 21));
   struct Case {
     std::string args;
     int status;
@@ -105,6 +108,9 @@ TEST_F(QuavtoolTest, BadFilesExitWithOneAndBadUsageWithTwo) {
       {"dump " + Path("text.wrk"), 1, "Not a Quaverly 2.0 file"},
       {"info " + Path("cut.wrk"), 1, "Cannot load: Unexpected end-of-file"},
       {"convert " + Path("cut.wrk") + " " + Path("out.wrk"), 1, "Unexpected end-of-file"},
+      {"info " + Path("pipe.wrk"), 1, "Cannot open file: Invalid argument"},
+      {"convert " + Path("pipe.wrk") + " " + Path("out.wrk"), 1, "Cannot open file: Invalid argument"},
+      {"info " + Path("riff.mid"), 1, "Not a Quaverly 2.0 file"},
       {"frobnicate", 2, "unknown verb"},
       {"info", 2, "usage"},
   };

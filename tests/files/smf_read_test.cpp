@@ -2,6 +2,8 @@
 // meta events, track layout by file type, system exclusive slots, limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -282,6 +284,32 @@ TEST(SmfRead, RiffWrapperIsUnwrapped) {
   EXPECT_TRUE(LooksLikeSmf(riff.data(), riff.size()));
   const SmfSong s = Parse(riff);
   EXPECT_EQ(s.tracks[0].events.size(), 1u);
+}
+
+// Wrappers whose chunks end at or past the end of the data: none is MIDI,
+// and none may read past the bytes given.
+TEST(SmfRead, DamagedRiffWrappersAreNotMidi) {
+  auto riff = [](std::vector<uint8_t> chunks) {
+    std::vector<uint8_t> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D'};
+    v.insert(v.end(), chunks.begin(), chunks.end());
+    return v;
+  };
+  const std::vector<std::vector<uint8_t>> cases = {
+      riff({'L', 'I', 'S', 'T', 5, 0, 0, 0, 1, 2, 3, 4, 5}),         // odd chunk, no pad byte, at the end
+      riff({'L', 'I', 'S', 'T', 5, 0, 0, 0, 1, 2, 3, 4, 5, 0}),      // odd chunk and its pad byte
+      riff({'L', 'I', 'S', 'T', 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 'd'}), // a chunk name cut short
+      riff({'L', 'I', 'S', 'T', 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4}),  // length past the end
+      riff({'L', 'I', 'S', 'T', 9, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}),  // length one past the end
+  };
+  for (const std::vector<uint8_t>& bytes : cases) {
+    SCOPED_TRACE(bytes.size());
+    // Exactly sized copies, so a read past the end is caught by the sanitizer build.
+    auto exact = std::make_unique<uint8_t[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    EXPECT_FALSE(LooksLikeSmf(exact.get(), bytes.size()));
+    SmfSong song;
+    EXPECT_EQ(ParseSmf(exact.get(), bytes.size(), &song), SMF_NOT_MIDI);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "files/smf_import.h"
 #include "files/smf_write.h"
 #include "midi/render.h"
@@ -76,7 +78,9 @@ void ImportEachAndCompare(const char* out_dir_name, const std::string& flags, Wr
   const std::vector<fs::path> files = SmfRealFiles::Files();
   if (files.empty()) GTEST_SKIP() << "MIDI files from Debian packages could not be downloaded";
   ASSERT_TRUE(fs::exists("/usr/bin/python3")) << "Debian's python3 is missing (scripts/deps.sh)";
-  const fs::path out_dir = kBuild / out_dir_name;
+  // One directory per process: the test also runs inside the shuffled whole
+  // binary at the same time, and both would write the same files.
+  const fs::path out_dir = kBuild / (std::string(out_dir_name) + "-" + std::to_string(getpid()));
   fs::create_directories(out_dir);
   std::string pairs;
   for (const fs::path& f : files) {
@@ -92,6 +96,8 @@ void ImportEachAndCompare(const char* out_dir_name, const std::string& flags, Wr
     pairs += " '" + f.string() + "' '" + out.string() + "'";
   }
   ExpectIndependentMatch(flags, pairs, files.size());
+  std::error_code ignored;
+  fs::remove_all(out_dir, ignored);
 }
 
 TEST_F(SmfRealFiles, ImportThenExportMatchesAnIndependentParser) {

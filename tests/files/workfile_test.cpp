@@ -1,6 +1,7 @@
 // Saving and loading whole songs: every kept byte survives, damaged and
 // unusual files leave a valid song.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "files/file_hooks.h"
 #include "platform/report.h"
@@ -365,6 +366,24 @@ TEST_F(WorkFileTest, MergeFillsOnlyTheClipboardStreamsOfTheFile) {
   for (const Stream& s : clipboard) EXPECT_EQ(s.count, 0);
 }
 
+TEST_F(WorkFileTest, SavingKeepsAReadOnlyFileAndALinkAsTheyWere) {
+  BuildRichSong();
+  Write("ro.wrk", "old contents");
+  ASSERT_EQ(chmod(Path("ro.wrk").c_str(), 0444), 0);
+  WorkFileResult r = SaveWorkFile(Path("ro.wrk").c_str());
+  EXPECT_STREQ(SaveErrorReport(r).line1, "Cannot save file");
+  EXPECT_STREQ(SaveErrorReport(r).line2, "Permission denied");
+  EXPECT_EQ(ReadFileBytes(Path("ro.wrk")), "old contents");
+
+  Write("real.wrk", "old contents");
+  ASSERT_EQ(symlink("real.wrk", Path("link.wrk").c_str()), 0);
+  ASSERT_TRUE(SaveWorkFile(Path("link.wrk").c_str()).ok());
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("link.wrk").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFileBytes(Path("real.wrk")).substr(0, 11), Header());
+}
+
 TEST_F(WorkFileTest, AFailedSaveKeepsTheOldFile) {
   BuildRichSong();
   Write("song.wrk", "old contents");
@@ -405,9 +424,20 @@ TEST_F(WorkFileTest, LoadingAsksTheHigherLayersToFollow) {
   SetPleaseWaitHook(nullptr);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(view_refreshes, 1);  // the song reset before reading
-  // The reset, once per chunk and the end byte, and the interface set-up
-  // for the settings.
-  EXPECT_EQ(please_waits, 1 + 3 + 1);
+  // The reset, the first chunk (the note is refreshed every 1024th), and the
+  // interface set-up for the settings.
+  EXPECT_EQ(please_waits, 1 + 1 + 1);
+
+  // A file of a great many empty chunks.
+  std::string many = Header();
+  for (int i = 0; i < 3000; ++i) many += Chunk(0x7E, "");
+  Write("many.wrk", many + End());
+  please_waits = 0;
+  SetPleaseWaitHook([] { ++please_waits; });
+  r = LoadWorkFile(Path("many.wrk").c_str());
+  SetPleaseWaitHook(nullptr);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(please_waits, 1 + 3);  // the reset, chunks 1, 1025 and 2049
 }
 
 }  // namespace

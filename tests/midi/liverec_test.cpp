@@ -118,6 +118,18 @@ TEST_F(LiveRecord, FullTakeParsesOnButStoresNothingMore) {
   EXPECT_EQ(Stop(), (std::vector<Ev>{{0, 0x90, 60, 100, 20}, {0, 0xB0, 1, 5, 0}}));
 }
 
+// The last tick an event can have: a note there is kept and ends at the
+// stop; what comes later is not stored (its time would wrap to the start of
+// the song) and the take counts as full.
+TEST_F(LiveRecord, NothingIsStoredPastTheLastTick) {
+  ASSERT_TRUE(StartLiveRecord(take, TIME_MASK - 10, 0));
+  Feed({10, 0x90, 60, 100});
+  EXPECT_FALSE(TakeFull());
+  Feed({5, 0xB0, 7, 90, 0, 0x90, 62, 100, 20, 0x80, 60, 0});
+  EXPECT_TRUE(TakeFull());
+  EXPECT_EQ(Stop(), (std::vector<Ev>{{TIME_MASK, 0x90, 60, 100, 25}}));
+}
+
 // A long take: notes stored past the first 32767 events still get their
 // lengths when they end, at a note-off or at the stop.
 TEST_F(LiveRecord, NotesLateInALongTakeKeepTheirLengths) {

@@ -72,5 +72,13 @@ TEST(CritError, MissingFileIsNoCriticalError) {
   EXPECT_FALSE(CritErrorOccurred());
 }
 
+TEST(CritError, NotingARefusalKeepsErrnoForTheUsersReason) {
+  // The medium check looks at a path that does not exist: errno must still
+  // say why the write was refused.
+  errno = EACCES;
+  EXPECT_EQ(NoteFileError(EACCES, FileOp::Write, "/nonexistent-dir/SONG.WRK"), CRIT_NONE);
+  EXPECT_EQ(errno, EACCES);
+}
+
 }  // namespace
 }  // namespace quav

@@ -197,5 +197,131 @@ TEST_F(DosFsTest, AmbiguousCaseMatchIsNotGuessed) {
   EXPECT_FALSE(DosExists("SONG.WRK"));
 }
 
+std::string ReadAll(const std::string& path) {
+  std::string out;
+  DosFile* f = DosOpen(path.c_str(), DOS_READ);
+  if (!f) return "<none>";
+  char buf[256];
+  for (int32_t n; (n = DosRead(f, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  DosClose(f);
+  return out;
+}
+
+// Every name in the directory but . and .., sorted.
+Names Listing(const std::string& path) {
+  DosFind f;
+  Names names;
+  for (int ok = DosFindFirst((path + "/*.*").c_str(), DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM, &f);
+       ok; ok = DosFindNext(&f)) {
+    if (f.entry.name != "." && f.entry.name != "..") names.push_back(f.entry.name);
+  }
+  return names;
+}
+
+int SaveText(const std::string& path, const std::string& text) {
+  return DosSaveFile(path.c_str(), [&](DosFile* f) {
+    return DosWrite(f, text.data(), static_cast<uint32_t>(text.size())) == static_cast<int32_t>(text.size());
+  });
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+TEST_F(DosFsTest, SaveReplacesWholeKeepingModeLinksAndNothingBeside) {
+  // Plain file with its own mode.
+  ASSERT_TRUE(dir.WriteFile("SONG.WRK", "old"));
+  ASSERT_EQ(chmod(dir.Path("SONG.WRK").c_str(), 0640), 0);
+  ASSERT_EQ(SaveText(dir.Path("SONG.WRK"), "new"), 1);
+  EXPECT_EQ(ReadAll(dir.Path("SONG.WRK")), "new");
+  EXPECT_EQ(StatOf(dir.Path("SONG.WRK")).st_mode & 07777, 0640u);
+
+  // A symbolic link stays one; the file it names gets the contents.
+  ASSERT_TRUE(dir.MakeDir("real"));
+  ASSERT_TRUE(dir.WriteFile("real/TUNE.WRK", "old"));
+  ASSERT_EQ(symlink("real/TUNE.WRK", dir.Path("LINK.WRK").c_str()), 0);
+  ASSERT_EQ(SaveText(dir.Path("LINK.WRK"), "via link"), 1);
+  EXPECT_TRUE(S_ISLNK(StatOf(dir.Path("LINK.WRK")).st_mode));
+  EXPECT_EQ(ReadAll(dir.Path("real/TUNE.WRK")), "via link");
+
+  // A dangling link: the file it names is made.
+  ASSERT_EQ(symlink("real/MADE.WRK", dir.Path("DANGLE.WRK").c_str()), 0);
+  ASSERT_EQ(SaveText(dir.Path("DANGLE.WRK"), "made"), 1);
+  EXPECT_EQ(ReadAll(dir.Path("real/MADE.WRK")), "made");
+
+  // Hard links: every name sees the new contents, the inode stays.
+  ASSERT_TRUE(dir.WriteFile("A.WRK", "old contents, longer than the new"));
+  ASSERT_EQ(link(dir.Path("A.WRK").c_str(), dir.Path("B.WRK").c_str()), 0);
+  const ino_t inode = StatOf(dir.Path("A.WRK")).st_ino;
+  ASSERT_EQ(SaveText(dir.Path("A.WRK"), "shared"), 1);
+  EXPECT_EQ(ReadAll(dir.Path("B.WRK")), "shared");
+  EXPECT_EQ(StatOf(dir.Path("A.WRK")).st_ino, inode);
+
+  // What a killed save left beside the file is cleared away.
+  ASSERT_TRUE(dir.WriteFile("SONG.WRK.new", "half a file"));
+  ASSERT_EQ(SaveText(dir.Path("SONG.WRK"), "again"), 1);
+  EXPECT_EQ(Listing(dir.path()), (Names{"A.WRK", "B.WRK", "DANGLE.WRK", "LINK.WRK", "SONG.WRK", "real"}));
+  EXPECT_EQ(Listing(dir.Path("real")), (Names{"MADE.WRK", "TUNE.WRK"}));
+}
+
+TEST_F(DosFsTest, SaveRefusesWhatItMustNotReplaceAndLeavesItAsItWas) {
+  ASSERT_TRUE(dir.WriteFile("RO.WRK", "kept"));
+  ASSERT_EQ(chmod(dir.Path("RO.WRK").c_str(), 0444), 0);
+  ASSERT_TRUE(dir.MakeDir("DIR.WRK"));
+  ASSERT_EQ(mkfifo(dir.Path("FIFO.WRK").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("LOOP.WRK", dir.Path("LOOP.WRK").c_str()), 0);
+  struct Case {
+    const char* name;
+    int err;
+  };
+  const Case cases[] = {{"RO.WRK", EACCES}, {"DIR.WRK", EISDIR}, {"FIFO.WRK", EINVAL},
+                        {"LOOP.WRK", ELOOP}, {"nodir/X.WRK", ENOENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SaveText(dir.Path(c.name), "new"), 0);
+    EXPECT_EQ(errno, c.err);
+  }
+  EXPECT_EQ(ReadAll(dir.Path("RO.WRK")), "kept");
+  EXPECT_EQ(StatOf(dir.Path("RO.WRK")).st_mode & 07777, 0444u);
+  EXPECT_TRUE(S_ISFIFO(StatOf(dir.Path("FIFO.WRK")).st_mode));
+
+  // The writer's own failure: the old file stays, nothing is left beside.
+  ASSERT_TRUE(dir.WriteFile("SONG.WRK", "old"));
+  EXPECT_EQ(DosSaveFile(dir.Path("SONG.WRK").c_str(), [](DosFile* f) {
+              DosWrite(f, "partial", 7);
+              errno = ENOSPC;
+              return false;
+            }),
+            0);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(ReadAll(dir.Path("SONG.WRK")), "old");
+  EXPECT_EQ(Listing(dir.path()), (Names{"DIR.WRK", "FIFO.WRK", "RO.WRK", "SONG.WRK"}));  // find skips the loop
+  ClearCritError();  // ENOSPC is a write fault by design
+}
+
+TEST_F(DosFsTest, WhileASaveIsBeingWrittenNothingNewIsVisible) {
+  // A kill at any moment of the writing leaves the directory as it was.
+  ASSERT_TRUE(dir.WriteFile("SONG.WRK", "old"));
+  Names during;
+  ASSERT_EQ(DosSaveFile(dir.Path("SONG.WRK").c_str(), [&](DosFile* f) {
+              DosWrite(f, "new", 3);
+              DosFlush(f);
+              during = Listing(dir.path());
+              return true;
+            }),
+            1);
+  EXPECT_EQ(during, (Names{"SONG.WRK"}));
+  EXPECT_EQ(ReadAll(dir.Path("SONG.WRK")), "new");
+}
+
+TEST_F(DosFsTest, AFifoIsRefusedForReadingWithoutWaiting) {
+  ASSERT_EQ(mkfifo(dir.Path("PIPE.WRK").c_str(), 0600), 0);
+  errno = 0;
+  EXPECT_EQ(DosOpen(dir.Path("PIPE.WRK").c_str(), DOS_READ), nullptr);  // before: waited for a writer
+  EXPECT_EQ(errno, EINVAL);
+}
+
 }  // namespace
 }  // namespace quav

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,12 @@
 #include <vector>
 
 #include "platform/midiport/midi_port.h"
+
+#ifdef QUAV_HAVE_JACK
+#include <jack/midiport.h>
+
+#include "e2e/jack_helpers.h"
+#endif
 
 namespace quav {
 namespace {
@@ -142,6 +149,88 @@ TEST_F(MidiPorts, RawInputReadsWhatArrives) {
   close(writer);
   EXPECT_TRUE(notices.empty());
 }
+
+// Every byte of what arrives, polled max bytes at a time until want have come.
+std::vector<uint8_t> PollAll(MidiIn& in, size_t max, size_t want) {
+  std::vector<uint8_t> got;
+  std::vector<MidiInByte> buf(max);
+  for (int idle = 0; got.size() < want && idle < 2000; ++idle) {
+    size_t n = in.Poll(buf.data(), max);
+    for (size_t i = 0; i < n; ++i) got.push_back(buf[i].byte);
+    if (n == 0) usleep(5000);
+    else idle = 0;
+  }
+  return got;
+}
+
+// A dump and a note: the dump longer than any poll asks for.
+std::vector<uint8_t> LongDumpThenNote(size_t dump_bytes) {
+  std::vector<uint8_t> v(dump_bytes, 0x15);
+  v.front() = 0xF0;
+  v.back() = 0xF7;
+  v.insert(v.end(), {0x90, 60, 100});
+  return v;
+}
+
+TEST_F(MidiPorts, RawInputPassesALongDumpWholeInSmallPolls) {
+  std::string fifo = dir + "/in";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::unique_ptr<MidiIn> in = OpenMidiIn("raw:" + fifo);
+  int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::vector<uint8_t> sent = LongDumpThenNote(1000);
+  ASSERT_EQ(write(writer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  EXPECT_EQ(PollAll(*in, 100, sent.size()), sent);
+  close(writer);
+}
+
+#ifdef QUAV_HAVE_JACK
+// The sending side: a client of the test's own that writes one dump and one
+// note in the first cycle after send is set.
+struct JackSender {
+  jack_client_t* client = nullptr;
+  jack_port_t* port = nullptr;
+  std::vector<uint8_t> dump;
+  std::atomic<bool> send{false};
+  static int Process(jack_nframes_t nframes, void* arg) {
+    JackSender* s = static_cast<JackSender*>(arg);
+    void* buf = jack_port_get_buffer(s->port, nframes);
+    jack_midi_clear_buffer(buf);
+    if (s->send.exchange(false)) {
+      const size_t dump_bytes = s->dump.size() - 3;
+      jack_midi_event_write(buf, 0, s->dump.data(), dump_bytes);
+      jack_midi_event_write(buf, 1, s->dump.data() + dump_bytes, 3);
+    }
+    return 0;
+  }
+};
+
+TEST_F(MidiPorts, JackInputPassesAnEventLongerThanThePollWholeAndGoesOn) {
+  using namespace jacktest;
+  Child jackd;
+  ASSERT_TRUE(StartServer(jackd, "quav-in-" + std::to_string(getpid()), dir + "/jackd.log"))
+      << "no JACK server (scripts/deps.sh installs jackd2)";
+  std::unique_ptr<MidiIn> in = OpenMidiIn("jack");
+  ASSERT_TRUE(notices.empty()) << notices[0];
+  JackSender sender;
+  sender.dump = LongDumpThenNote(600);  // fits one period's MIDI buffer, not a 256-byte poll
+  sender.client = jack_client_open("quav_send", JackNoStartServer, nullptr);
+  ASSERT_NE(sender.client, nullptr);
+  sender.port = jack_port_register(sender.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  ASSERT_NE(sender.port, nullptr);
+  jack_set_process_callback(sender.client, &JackSender::Process, &sender);
+  ASSERT_EQ(jack_activate(sender.client), 0);
+  ASSERT_EQ(jack_connect(sender.client, "quav_send:out", "Quaverly:midi_in"), 0);
+  for (int round = 0; round < 2; ++round) {  // the input goes on after the first
+    SCOPED_TRACE(round);
+    sender.send = true;
+    EXPECT_EQ(PollAll(*in, 100, sender.dump.size()), sender.dump);
+  }
+  jack_client_close(sender.client);
+  in.reset();
+  jackd.Stop();
+}
+#endif
 
 }  // namespace
 }  // namespace quav

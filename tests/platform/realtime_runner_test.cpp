@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -121,6 +122,65 @@ TEST(RealtimeRunner, InterruptWaitsForTheLockAndRunsUnderIt) {
   runner.Stop();
   EXPECT_GE(isr_calls.load(), 5);
   EXPECT_NE(isr_thread.load(), std::this_thread::get_id());  // later ones on the clock thread
+}
+
+// A MIDI In that never runs dry (until the test has seen enough): Note Ons
+// as fast as they are asked for. Records the clock at each poll.
+class FloodIn final : public MidiIn {
+ public:
+  FloodIn(RunnerClock& clock, int polls) : clock_(clock), left_(polls) {}
+  size_t Poll(MidiInByte* buf, size_t max) override {
+    if (left_ == 0) return 0;
+    --left_;
+    poll_times.push_back(clock_.NowNs());
+    for (size_t i = 0; i < max; ++i) buf[i] = {kNote[(sent_ + i) % 3], clock_.NowNs()};
+    sent_ += max;
+    return max;
+  }
+  static constexpr uint8_t kNote[3] = {0x90, 60, 100};
+  std::vector<int64_t> poll_times;  // runner thread only, read after Stop
+
+ private:
+  RunnerClock& clock_;
+  int left_;
+  size_t sent_ = 0;
+};
+
+std::vector<std::string> runner_notices;
+
+TEST(RealtimeRunner, EndlessMidiInIsTakenAPassAtATimeAndTheExcessDroppedWithOneNotice) {
+  runner_notices.clear();
+  SetMidiNoticeHook([](const char* text) { runner_notices.emplace_back(text); });
+  JumpingClock clock;
+  const int64_t t0 = clock.NowNs();
+  Capture out;
+  FloodIn in(clock, 3000);
+  RealtimeRunner runner(clock, &out, &in, {});
+  ASSERT_TRUE(runner.Start(false));
+  // The foreground gets the lock while the flood goes on.
+  while (runner.Ticks() < 50) std::this_thread::yield();
+  runner.IrqLock();
+  runner.IrqUnlock();
+  while (runner.Ticks() < 500) std::this_thread::yield();
+  runner.Stop();
+  SetMidiNoticeHook(nullptr);
+  // Each poll is a pass of its own: the clock moved between any two.
+  ASSERT_GE(in.poll_times.size(), 2u);
+  for (size_t i = 1; i < in.poll_times.size(); ++i) ASSERT_GT(in.poll_times[i], in.poll_times[i - 1]) << i;
+  // MIDI thru passed on no more than one burst plus the wire rate.
+  const int64_t elapsed_ns = clock.NowNs() - t0;
+  size_t thru = 0;
+  for (const Capture::Sent& s : out.sent) thru += s.bytes.size();
+  EXPECT_GT(thru, 0u);
+  EXPECT_LE(thru, MpuCore::FIFO_SIZE + static_cast<size_t>(elapsed_ns / 1'000'000'000 * 3125 + 3125));
+  ASSERT_EQ(runner_notices.size(), 1u);
+  EXPECT_EQ(runner_notices[0], "MIDI In: more arrives than the interface can take; the excess is dropped");
+
+  // Dropping what came while stopped ends, too.
+  FloodIn endless(clock, 1'000'000);
+  RealtimeRunner stopped(clock, &out, &endless, {});
+  stopped.DropPendingInput();
+  EXPECT_LE(endless.poll_times.size(), MpuCore::FIFO_SIZE / 1024 + 1);
 }
 
 // MIDI In bytes handed over by an endpoint, waiting to be polled.

@@ -1,5 +1,7 @@
 // The whole program, as a musician meets it: start-up, keys, the screen and
 // the bytes the interface gets.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +167,38 @@ TEST(Program, ALoadedSongsSettingsReachTheInterface) {
   Play(s);
 }
 
+TEST(Program, AShortDamagedRiffFileNamedAtStartIsRefusedWithAMessage) {
+  Script s;
+  s.args = {"BAD.MID"};
+  s.prepare = [](const std::string& dir) {
+    std::ofstream(dir + "/BAD.MID", std::ios::binary) << std::string("RIFF\x0d\0\0\0RMIDLIST\x01\0\0\0a", 21);
+  };
+  s.check = [](Live& run) {
+    const std::string screen = run.Rows(0, 24);
+    EXPECT_NE(screen.find("Not a Quaverly 2.0 file"), std::string::npos) << screen;
+  };
+  Play(s);
+}
+
+TEST(Program, SavingOverAReadOnlyWorkFileIsRefusedAndTheFileKept) {
+  Script s;
+  s.args = {"SET.WRK"};
+  s.prepare = [](const std::string& dir) {
+    WriteSongWithSettings(dir + "/SET.WRK");
+    ASSERT_EQ(chmod((dir + "/SET.WRK").c_str(), 0444), 0);
+  };
+  s.keys = {{Alt('f')}, {"s", 100}};  // File / Save
+  s.check = [](Live& run) {
+    const std::string screen = run.Rows(0, 24);
+    EXPECT_NE(screen.find("Cannot save file"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Permission denied"), std::string::npos) << screen;
+    struct stat st {};
+    ASSERT_EQ(stat((run.dir + "/SET.WRK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+  };
+  Play(s);
+}
+
 TEST(Program, AnEndpointNoticeReachesTheMessageLine) {
   Script s;
   s.check = [](Live& run) {
@@ -184,9 +218,13 @@ TEST(Program, TheMemoryMapOpensWithThePassword) {
   };
   s.keys = {{Alt('d')}, {"y", 100}, {"Sesame7", 100}, {ENTER, 100}};
   s.check = [](Live& run) {
-    EXPECT_EQ(run.term.Row(0).substr(0, 24), "Memory Control Block Map");
-    EXPECT_EQ(run.term.Row(1).substr(0, 11), "Handle   0:");
-    EXPECT_NE(run.Rows(2, 24).find("End. Press a key to continue...."), std::string::npos);
+    // The map is a few rows longer than the screen (the help window is one
+    // of its blocks): the heading has scrolled away, the handles follow one
+    // another down to the free block and the end line.
+    const std::string rows = run.Rows(0, 24);
+    for (const char* line : {"Handle   1:", "Handle   2:", "Handle   3:", "End. Press a key to continue...."})
+      EXPECT_NE(rows.find(line), std::string::npos) << line << "\n" << rows;
+    EXPECT_LT(rows.find("Handle   1:"), rows.find("Handle   3:"));
   };
   Play(s);
 }

@@ -86,6 +86,7 @@ class MpuCore {
   // One tick of the clock. On the MIDI clock it uses up one tick granted by
   // the clocks received and does nothing when none is left.
   void Tick();
+  static constexpr uint32_t FIFO_SIZE = 1u << 16;  // bytes waiting for the host
   // A byte from MIDI In arriving at now_ns (the runner's time base).
   void MidiInByte(uint8_t b, int64_t now_ns);
 
@@ -123,7 +124,6 @@ class MpuCore {
   enum class HostData : uint8_t { None, CommandByte, ChannelMessage, SystemMessage };
   enum class ReplyStep : uint8_t { Timing, Message, Data };
 
-  static constexpr uint32_t FIFO_SIZE = 1u << 16;  // bytes waiting for the host
   static constexpr int CONDUCTOR = 8;
   static constexpr uint16_t TAG_REQUEST = 0x100;
   static constexpr uint16_t TAG_ACK = 0x200;

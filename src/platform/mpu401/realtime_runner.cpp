@@ -14,6 +14,10 @@ namespace {
 
 constexpr int MAX_DELIVERIES = 64;
 constexpr int64_t INPUT_POLL_NS = 1'000'000;
+// MIDI's wire rate, 31250 baud at 10 bits a byte: what the interface can
+// receive in a second. Bursts up to its buffer for the host pass at once.
+constexpr int64_t WIRE_BYTES_PER_S = 3125;
+constexpr int64_t INPUT_BURST_BYTES = MpuCore::FIFO_SIZE;
 constexpr int64_t EXTERNAL_POLL_NS = 1'000'000;
 
 class Monotonic final : public RunnerClock {
@@ -36,7 +40,7 @@ RunnerClock& MonotonicClock() {
 
 RealtimeRunner::RealtimeRunner(RunnerClock& clock, quav::MidiOut* out, quav::MidiIn* in,
                                const MpuCoreOptions& options)
-    : clock_(clock), out_(out), in_(in), core_(*this, options) {}
+    : clock_(clock), out_(out), in_(in), core_(*this, options), in_allowance_(INPUT_BURST_BYTES * 1'000'000'000) {}
 
 RealtimeRunner::~RealtimeRunner() { Stop(); }
 
@@ -65,10 +69,12 @@ void RealtimeRunner::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+// At most one burst's worth: a source that never runs dry must not hold the
+// foreground here either.
 void RealtimeRunner::DropPendingInput() {
   if (!in_ || thread_.joinable()) return;
-  MidiInByte buf[256];
-  while (in_->Poll(buf, 256) == 256) {
+  for (int64_t dropped = 0; dropped < INPUT_BURST_BYTES && in_->Poll(in_buf_, INPUT_PASS_BYTES) == INPUT_PASS_BYTES;
+       dropped += static_cast<int64_t>(INPUT_PASS_BYTES)) {
   }
 }
 
@@ -150,14 +156,29 @@ void RealtimeRunner::Bell() {
   (void)ignored;
 }
 
-void RealtimeRunner::PollInput() {
-  if (!in_) return;
-  MidiInByte buf[256];
-  for (;;) {
-    size_t n = in_->Poll(buf, 256);
-    for (size_t i = 0; i < n; ++i) core_.MidiInByte(buf[i].byte, buf[i].time_ns);
-    if (n < 256) return;
+// Without the IRQ lock: the endpoint is the runner's alone, and the
+// foreground must get the lock between passes whatever arrives.
+size_t RealtimeRunner::PollInput(int64_t now_ns) {
+  if (!in_) return 0;
+  size_t n = in_->Poll(in_buf_, INPUT_PASS_BYTES);
+  // Allowance in byte-nanoseconds: the wire rate, saved up to one burst.
+  constexpr int64_t BURST = INPUT_BURST_BYTES * 1'000'000'000;
+  if (in_last_ns_ != 0) in_allowance_ += std::max<int64_t>(now_ns - in_last_ns_, 0) * WIRE_BYTES_PER_S;
+  in_last_ns_ = now_ns;
+  if (in_allowance_ >= BURST) {
+    in_allowance_ = BURST;
+    in_flood_told_ = false;  // caught up: a later flood is told again
   }
+  const size_t allowed = static_cast<size_t>(in_allowance_ / 1'000'000'000);
+  if (n > allowed) {
+    if (!in_flood_told_) {
+      MidiNotice("MIDI In: more arrives than the interface can take; the excess is dropped");
+      in_flood_told_ = true;
+    }
+    n = allowed;
+  }
+  in_allowance_ -= static_cast<int64_t>(n) * 1'000'000'000;
+  return n;
 }
 
 void RealtimeRunner::Run() {
@@ -181,10 +202,11 @@ void RealtimeRunner::Run() {
     if (in_ || external) wake = std::min(deadline, now + (external ? EXTERNAL_POLL_NS : INPUT_POLL_NS));
     if (wake > now) clock_.SleepUntilNs(wake);
 
+    const size_t got = PollInput(clock_.NowNs());
     IrqLock();
     in_tick_ = true;
     tick_time_ns_ = clock_.NowNs();
-    PollInput();
+    for (size_t i = 0; i < got; ++i) core_.MidiInByte(in_buf_[i].byte, in_buf_[i].time_ns);
     Deliver();
     bool due = false;
     if (core_.RateGeneration() == rate_generation_ && core_.ExternalClock() == external) {

@@ -4,7 +4,11 @@
 // intended time, never from the last wake-up), runs the tick and then the
 // interrupt handler, holding the IRQ lock. MIDI Out goes to a MidiOut
 // stamped with the intended time; MIDI In is polled at every wake-up (at
-// least every millisecond while an input is attached).
+// least every millisecond while an input is attached), at most
+// INPUT_PASS_BYTES a pass and never holding the IRQ lock. What arrives faster
+// than MIDI's wire rate, beyond one burst of the interface's buffer, is
+// dropped with one notice per flood, so a source that never runs dry cannot
+// starve the foreground.
 //
 // The IRQ lock is a mutex with a per-thread nesting count. The model is only
 // touched while it is held, so it is also what keeps the runner thread and
@@ -46,7 +50,8 @@ class RealtimeRunner final : public MpuPorts, private MpuMidiOut {
   // without it where it is not allowed). Returns false if no thread started.
   bool Start(bool want_fifo);
   void Stop();
-  // While stopped: throws away what MIDI In delivered meanwhile.
+  // While stopped: throws away what MIDI In delivered meanwhile (at most
+  // one burst of the interface's buffer from a source that never runs dry).
   void DropPendingInput();
   bool RunningFifo() const { return fifo_; }
 
@@ -67,7 +72,8 @@ class RealtimeRunner final : public MpuPorts, private MpuMidiOut {
   void Bell() override;
   void Run();
   void Deliver();
-  void PollInput();
+  // Takes what may pass from MIDI In into in_buf_; returns how many bytes.
+  size_t PollInput(int64_t now_ns);
 
   RunnerClock& clock_;
   quav::MidiOut* out_;
@@ -89,6 +95,13 @@ class RealtimeRunner final : public MpuPorts, private MpuMidiOut {
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> ticks_{0};
   bool fifo_ = false;
+
+  // MIDI In, touched only by the runner thread.
+  static constexpr size_t INPUT_PASS_BYTES = 1024;
+  MidiInByte in_buf_[INPUT_PASS_BYTES];
+  int64_t in_allowance_;  // bytes times 1e9 that may still pass
+  int64_t in_last_ns_ = 0;
+  bool in_flood_told_ = false;
 };
 
 }  // namespace quav

@@ -1,8 +1,9 @@
 // quavtool info WORKFILE: the tracks with names and event counts, the tempo and
 // meter maps, the settings, the system-exclusive slots, the regions and the
-// comments' length.
+// comments (their length and text).
 #include <bit>
 #include <cstdio>
+#include <string>
 
 #include "midi/mpu.h"
 #include "midi/settings.h"
@@ -102,6 +103,15 @@ void PrintSlotsRegionsComments() {
     ConsolePrintf(ConsoleStream::Out, "  %d %-35s from %u thru %u, %d tracks\n", i, Text(g.name), g.from, g.thru, selected);
   }
   ConsolePrintf(ConsoleStream::Out, "Comments: %u bytes\n", comments.length);
+  // The text itself, one indented row per line (the empty text shows none).
+  const char* text = comments.handle == NULL_HANDLE ? nullptr : static_cast<const char*>(HandlePtr(comments.handle));
+  if (!text || comments.length <= EMPTY_TEXT_LENGTH) return;
+  const std::string all(text, comments.length - 1);
+  for (size_t start = 0, end; start < all.size(); start = end + 1) {
+    end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    ConsolePrintf(ConsoleStream::Out, "  %s\n", all.substr(start, end - start).c_str());
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace quav::midiport::alsa {
 
@@ -97,36 +99,22 @@ class AlsaIn final : public MidiIn {
   AlsaIn(std::shared_ptr<Client> c, int port, snd_midi_event_t* decoder)
       : client_(std::move(c)), port_(port), decoder_(decoder) {
     snd_midi_event_no_status(decoder_, 1);  // whole messages, no running status
+    // No event is longer than the input buffer: Poll never allocates.
+    piece_.reserve(std::max<size_t>(snd_seq_get_input_buffer_size(client_->seq), 16));
   }
   ~AlsaIn() override {
     snd_midi_event_free(decoder_);
     snd_seq_delete_simple_port(client_->seq, port_);
   }
 
+  // Each event's bytes go through piece_ first, so a dump or a message
+  // longer than max leaves whole over several polls.
   size_t Poll(MidiInByte* buf, size_t max) override {
     size_t got = 0;
-    while (!failed_ && got + 16 <= max) {
-      snd_seq_event_t* ev = nullptr;
-      int err = snd_seq_event_input(client_->seq, &ev);
-      if (err == -EAGAIN || err == -ENOSPC) break;
-      if (err < 0) {
-        failed_ = true;
-        MidiNoticeF("MIDI In: the ALSA sequencer failed (%s); going on without it",
-                    snd_strerror(err));
-        break;
-      }
-      if (!ev || ev->dest.port != port_) continue;
-      int64_t now = EndpointNowNs();
-      if (ev->type == SND_SEQ_EVENT_SYSEX) {
-        const uint8_t* p = static_cast<const uint8_t*>(ev->data.ext.ptr);
-        for (unsigned i = 0; i < ev->data.ext.len && got < max; ++i) buf[got++] = {p[i], now};
-        continue;
-      }
-      uint8_t bytes[16];
-      long n = snd_midi_event_decode(decoder_, bytes, sizeof bytes, ev);
-      for (long i = 0; i < n; ++i) buf[got++] = {bytes[i], now};
+    for (;;) {
+      while (piece_at_ < piece_.size() && got < max) buf[got++] = {piece_[piece_at_++], piece_time_ns_};
+      if (got == max || failed_ || !NextEvent()) return got;
     }
-    return got;
   }
 
  private:
@@ -134,6 +122,38 @@ class AlsaIn final : public MidiIn {
   int port_;
   snd_midi_event_t* decoder_;
   bool failed_ = false;
+  std::vector<uint8_t> piece_;  // the current event's bytes, sized at opening
+  size_t piece_at_ = 0;         // how many of them have been taken
+  int64_t piece_time_ns_ = 0;
+
+  // Moves the next event for this port into piece_; false when none waits.
+  bool NextEvent() {
+    for (;;) {
+      snd_seq_event_t* ev = nullptr;
+      int err = snd_seq_event_input(client_->seq, &ev);
+      if (err == -EAGAIN || err == -ENOSPC) return false;  // ENOSPC: the kernel's queue overran
+      if (err < 0) {
+        failed_ = true;
+        MidiNoticeF("MIDI In: the ALSA sequencer failed (%s); going on without it", snd_strerror(err));
+        return false;
+      }
+      if (!ev || ev->dest.port != port_) continue;
+      piece_time_ns_ = EndpointNowNs();
+      piece_at_ = 0;
+      if (ev->type == SND_SEQ_EVENT_SYSEX) {
+        const uint8_t* p = static_cast<const uint8_t*>(ev->data.ext.ptr);
+        // Never longer than the input buffer the vector was sized to.
+        const size_t n = std::min<size_t>(ev->data.ext.len, piece_.capacity());
+        piece_.assign(p, p + n);
+        return true;
+      }
+      uint8_t bytes[16];
+      long n = snd_midi_event_decode(decoder_, bytes, sizeof bytes, ev);
+      if (n <= 0) continue;
+      piece_.assign(bytes, bytes + n);
+      return true;
+    }
+  }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <jack/ringbuffer.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -171,19 +172,27 @@ class JackIn final : public MidiIn {
     if (!client_->gone) jack_port_unregister(client_->client, port_);
   }
 
+  // A message longer than max leaves in pieces over several polls; the rest
+  // of it stays first in line. Bytes the process callback has not finished
+  // writing are taken by a later poll.
   size_t Poll(MidiInByte* buf, size_t max) override {
     if (client_->gone) ReportGone("MIDI In", &reported_);
     size_t got = 0;
-    Header h;
-    while (jack_ringbuffer_read_space(client_->in_ring) >= sizeof h) {
-      jack_ringbuffer_peek(client_->in_ring, reinterpret_cast<char*>(&h), sizeof h);
-      if (got + h.length > max) break;
-      jack_ringbuffer_read_advance(client_->in_ring, sizeof h);
-      for (uint32_t i = 0; i < h.length; ++i) {
-        char b;
-        jack_ringbuffer_read(client_->in_ring, &b, 1);
-        buf[got++] = {static_cast<uint8_t>(b), h.time_ns};
+    while (got < max) {
+      if (piece_left_ == 0) {
+        Header h;
+        if (jack_ringbuffer_read_space(client_->in_ring) < sizeof h) break;
+        jack_ringbuffer_read(client_->in_ring, reinterpret_cast<char*>(&h), sizeof h);
+        piece_left_ = h.length;
+        piece_time_ns_ = h.time_ns;
+        continue;
       }
+      char bytes[256];
+      size_t want = std::min({static_cast<size_t>(piece_left_), max - got, sizeof bytes});
+      size_t n = jack_ringbuffer_read(client_->in_ring, bytes, want);
+      if (n == 0) break;
+      for (size_t i = 0; i < n; ++i) buf[got++] = {static_cast<uint8_t>(bytes[i]), piece_time_ns_};
+      piece_left_ -= static_cast<uint32_t>(n);
     }
     return got;
   }
@@ -192,6 +201,8 @@ class JackIn final : public MidiIn {
   std::shared_ptr<Client> client_;
   jack_port_t* port_;
   bool reported_ = false;
+  uint32_t piece_left_ = 0;  // bytes of the current message still in the ring
+  int64_t piece_time_ns_ = 0;
 };
 
 jack_port_t* Register(Client& c, const char* name, unsigned long flags, std::string* error) {
