@@ -40,7 +40,7 @@ constexpr int FIFO_PRIORITY = 70;
 class StampingCapture final : public MidiOut {
  public:
   explicit StampingCapture(size_t capacity) { samples_.reserve(capacity); }
-  void Send(const uint8_t*, size_t, int64_t when_ns) override {
+  void Send(const uint8_t*, size_t, int64_t when_ns, int) override {
     int64_t now = EndpointNowNs();
     if (samples_.size() < samples_.capacity()) samples_.push_back({when_ns, now});
     count_.store(samples_.size(), std::memory_order_release);

@@ -4,9 +4,10 @@
 # test, benchmark and fuzzing tools. As root it runs apt-get; otherwise it
 # prints the command.
 set -eu
-RUN_PKGS="build-essential cmake pkg-config libasound2-dev libjack-jackd2-dev"
+RUN_PKGS="build-essential cmake pkg-config libasound2-dev libjack-jackd2-dev
+libfluidsynth-dev timgm6mb-soundfont"
 TEST_PKGS="googletest libgtest-dev libgmock-dev libbenchmark-dev jackd2 tmux clang
-libclang-rt-14-dev libncurses-dev python3-mido"
+libclang-rt-14-dev libncurses-dev python3-mido fluidsynth"
 PKGS="$RUN_PKGS"
 [ "${1:-run}" = test ] && PKGS="$RUN_PKGS $TEST_PKGS"
 missing=""

@@ -17,6 +17,7 @@
 #include "screen/mouse.h"
 #include "screen/window.h"
 #include "song/heapmem.h"
+#include "song/undo.h"
 #include "ui/errbox.h"
 #include "ui/message.h"
 
@@ -90,6 +91,7 @@ int ShellCommand() {
   int64_t before = 0;
   const bool had_time = ModificationTime(&before);
   HideMouse();
+  ClearUndo();  // the heap is given back: the copies could not be kept
   TermDevice* dev = ActiveTerminal();
   PauseSystemMpu();
   if (dev) dev->LeaveScreen();

@@ -46,6 +46,7 @@
 #include "views/eventview.h"
 #include "views/measwin.h"
 #include "views/notename.h"
+#include "views/notewin.h"
 #include "views/settings_cmds.h"
 #include "views/status.h"
 #include "views/steprec_window.h"
@@ -219,7 +220,9 @@ void WireProgram() {
   // Views and commands.
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   SetViewOps(VIEW_EVENTS, EventViewOps());
+  SetEventBankSender(SendSlot);  // auditioning a SysEx event sends its bank
   SetViewOps(VIEW_MEASURES, MeasureViewOps());
+  SetViewOps(VIEW_NOTES, NoteViewOps());
   SetTrackCommandHooks({RefreshView});
   SetTrackSoloHandlers(SoloTrack, EndSolo);
   SetEditViewHooks({RefreshView, RefreshViewForNow});

@@ -66,6 +66,14 @@ bool MpuWriteData(uint8_t b) {
   return true;
 }
 
+void MpuSetReplyPort(uint8_t port) {
+  if (interface_present && ports) ports->SetReplyPort(port);
+}
+
+void MpuUseOutPorts(uint16_t ports_used) {
+  if (interface_present && ports) ports->UseOutPorts(ports_used);
+}
+
 int MpuReadData() {
   if (!interface_present || !ports || !WaitReadable()) return -1;
   return ports->ReadData();

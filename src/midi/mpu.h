@@ -27,6 +27,11 @@ class MpuPorts;
 void SetMpuPorts(MpuPorts* ports);
 
 bool MpuWriteData(uint8_t b);
+// The MIDI Out port (0-15) of the track reply or want-to-send channel
+// message written next (with the IRQ blocked),
+// and the ports a song about to play uses (foreground; bit n = port n).
+void MpuSetReplyPort(uint8_t port);
+void MpuUseOutPorts(uint16_t ports);
 int MpuReadData();  // byte, or -1
 bool MpuCommand(uint8_t cmd, int n = 0, const uint8_t* bytes = nullptr);
 bool MpuCommand(uint8_t cmd, std::initializer_list<uint8_t> bytes);

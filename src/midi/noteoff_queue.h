@@ -21,6 +21,7 @@ struct NoteOff {
   uint32_t time;    // tick the note ends
   uint8_t key;      // key as sent (after transposition)
   uint8_t channel;  // MIDI channel 0-15 as sent
+  uint8_t port = 0; // MIDI Out port 0-15 the note was sent on
 };
 
 struct NoteOffQueue {

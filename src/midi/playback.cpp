@@ -111,6 +111,7 @@ void SendNoteOffAt(PlayerState& state, int ch, uint32_t t) {
   NoteOff n = PopNoteOff(engine.queues[ch]);
   engine.prepared[ch] = {PendingNote::NOTE_OFF, n};
   SetDelta(s, std::min(n.time, t));
+  s.port = n.port;
   uint8_t kind = option_o ? 0x80 : 0x90;
   PutStatus(s, static_cast<uint8_t>(kind | n.channel));
   s.message[s.length++] = n.key;
@@ -273,6 +274,13 @@ void PreparePlayer(PlayerState& state, uint32_t t) {
 
 void ArmPlayer(PlayerState& state) {
   engine.active = &state;
+  // The endpoint makes the MIDI Out ports the tracks name before the first
+  // message for one of them.
+  uint16_t ports = 1;
+  for (int k = 0; k <= state.last_track; ++k) {
+    if (tracks[k].stream.count != 0) ports |= static_cast<uint16_t>(1u << (tracks[k].port & 0x0F));
+  }
+  MpuUseOutPorts(ports);
   for (int k = 0; k < TRACK_COUNT; ++k) {
     engine.events[k] = k <= state.last_track ? StreamEvents(tracks[k].stream) : nullptr;
     RefreshCandidate(state, k);
@@ -364,13 +372,14 @@ void BuildEventMessage(PlayerState& state, int ch, int track, uint32_t time) {
   } else {
     uint8_t channel = SentChannel(tr, e);
     PutStatus(s, static_cast<uint8_t>(kind | channel));
+    s.port = tr.port;
     if (IsNoteKind(kind)) {
       uint8_t key = SentKey(tr, e);
       s.message[s.length++] = key;
       s.message[s.length++] = OffsetVelocity(e.data2 & 0x7F, tr.vel_plus);
       uint32_t end = time + (e.duration ? e.duration : 1u);
-      PushNoteOff(engine.queues[ch], NoteOff{end, key, channel});
-      engine.prepared[ch] = {PendingNote::NOTE_ON, NoteOff{end, key, channel}};
+      PushNoteOff(engine.queues[ch], NoteOff{end, key, channel, tr.port});
+      engine.prepared[ch] = {PendingNote::NOTE_ON, NoteOff{end, key, channel, tr.port}};
     } else {
       s.message[s.length++] = e.data1 & 0x7F;
       if (kind != 0xC0 && kind != 0xD0) s.message[s.length++] = e.data2 & 0x7F;
@@ -450,6 +459,7 @@ void OnTrackRequest(int n) {
     Send(static_cast<uint8_t>(s.delta));
     Send(MPU_TIMING_OVERFLOW);
   } else {
+    if (s.port != 0) MpuSetReplyPort(s.port);
     Send(static_cast<uint8_t>(s.delta));
     for (int i = 0; i < s.length; ++i) Send(s.message[i]);
   }
@@ -467,7 +477,8 @@ int SoundingNotes(NoteOff* out, int max) {
     for (const PendingNote* p : {&engine.in_flight[ch], &engine.prepared[ch]}) {
       if (p->kind == PendingNote::NOTE_ON) {
         for (int i = 0; i < n; ++i) {
-          if (owed[i].time == p->note.time && owed[i].key == p->note.key && owed[i].channel == p->note.channel) {
+          if (owed[i].time == p->note.time && owed[i].key == p->note.key && owed[i].channel == p->note.channel &&
+              owed[i].port == p->note.port) {
             owed[i] = owed[--n];
             break;
           }
@@ -492,7 +503,10 @@ void EndSoundingNotes() {
   PicMaskPop();
   const uint8_t kind = option_o ? 0x80 : 0x90;
   for (int i = 0; i < n; ++i) {
+    PicMaskPush();  // the port and its message go together
+    MpuSetReplyPort(notes[i].port);
     MpuCommand(MPU_WANT_TO_SEND, {static_cast<uint8_t>(kind | notes[i].channel), notes[i].key, 0});
+    PicMaskPop();
   }
 }
 

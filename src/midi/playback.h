@@ -48,7 +48,7 @@ constexpr uint8_t MPU_WANT_TO_SEND = 0xD0;
 // One interface track channel: the message prepared for its next request.
 struct MpuTrackSlot {
   uint8_t last_status;  // running status already sent on this channel
-  uint8_t spare;
+  uint8_t port;         // MIDI Out port 0-15 of message
   uint32_t last_time;   // tick of the last message prepared
   uint32_t delta;       // ticks still to wait before message
   uint8_t length;       // bytes of message to send

@@ -92,6 +92,7 @@ class TapPorts final : public MpuPorts {
   void SetLineMasked(bool masked) override { runner_.SetLineMasked(masked); }
   void IrqLock() override { runner_.IrqLock(); }
   void IrqUnlock() override { runner_.IrqUnlock(); }
+  void SetReplyPort(uint8_t port) override { runner_.SetReplyPort(port); }
 
  private:
   void Tap(RenderOptions::PortByte kind, uint8_t b) {
@@ -115,12 +116,13 @@ class ResultSink final : public MpuMidiOut {
     start_tick_ = runner_.Ticks();
     start_ns_ = runner_.NowNs();
   }
-  void MidiOut(const uint8_t* bytes, int n) override {
+  void MidiOut(const uint8_t* bytes, int n, int port) override {
     if (n <= 0) return;
     uint64_t tick = runner_.Ticks();
     uint64_t played = tick >= start_tick_ ? tick - start_tick_ : 0;
     result_.messages.push_back({static_cast<uint32_t>(from_ + played), (runner_.NowNs() - start_ns_) / 1000,
-                                static_cast<uint32_t>(result_.bytes.size()), static_cast<uint32_t>(n)});
+                                static_cast<uint32_t>(result_.bytes.size()), static_cast<uint32_t>(n),
+                                static_cast<uint8_t>(port)});
     for (int i = 0; i < n; ++i) result_.bytes.push_back(bytes[i]);  // mostly 1-3 bytes
   }
 
@@ -215,6 +217,7 @@ std::string RenderText(const RenderResult& result) {
   for (const RenderedMessage& m : result.messages) {
     std::snprintf(buf, sizeof buf, "%u %lld", m.tick, static_cast<long long>(m.usec));
     out += buf;
+    if (m.port != 0) out += " P" + std::to_string(m.port + 1);
     for (uint8_t b : result.Bytes(m)) {
       std::snprintf(buf, sizeof buf, " %02X", b);
       out += buf;

@@ -42,6 +42,7 @@ struct RenderedMessage {
   int64_t usec;     // from the start of play
   uint32_t offset;  // first byte in RenderResult::bytes
   uint32_t length;
+  uint8_t port;     // MIDI Out port 0-15 (the track's Pt less one)
 };
 
 struct RenderResult {
@@ -61,7 +62,9 @@ struct RenderResult {
 // False when the song's blocks could not be locked (nothing is played).
 bool RenderSong(const RenderOptions& options, RenderResult* result);
 
-// One line per message: song tick, microseconds, the bytes in hex.
+// One line per message: song tick, microseconds, the bytes in hex; a
+// message for a MIDI Out port other than the first has "P<n>" (n from 1)
+// before its bytes.
 std::string RenderText(const RenderResult& result);
 // A type-0 Standard MIDI File, 120 ticks per quarter note, times counted
 // from `from`: the tempo map (scaled by the current relative tempo) and the

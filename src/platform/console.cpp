@@ -25,6 +25,9 @@ class FdConsole final : public Console {
     }
     return 1;
   }
+  bool IsTerminal(ConsoleStream stream) override {
+    return isatty(stream == ConsoleStream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1;
+  }
 };
 
 FdConsole fd_console;
@@ -38,6 +41,7 @@ void InstallConsole(Console* console) { current_console = console ? console : &f
 int ConsoleWrite(ConsoleStream stream, const char* data, size_t n) {
   return data ? current_console->Write(stream, data, n) : 0;
 }
+bool ConsoleIsTerminal(ConsoleStream stream) { return current_console->IsTerminal(stream); }
 int ConsoleOut(const char* text) { return ConsoleWrite(ConsoleStream::Out, text, text ? std::strlen(text) : 0); }
 int ConsoleErr(const char* text) { return ConsoleWrite(ConsoleStream::Err, text, text ? std::strlen(text) : 0); }
 

@@ -18,6 +18,8 @@ class Console {
   virtual ~Console() = default;
   // Returns 1 when everything was written.
   virtual int Write(ConsoleStream stream, const char* data, size_t n) = 0;
+  // True when the stream is a terminal (progress bars go only there).
+  virtual bool IsTerminal(ConsoleStream) { return false; }
 };
 
 Console& ProcessConsole();
@@ -25,6 +27,7 @@ Console& ProcessConsole();
 void InstallConsole(Console* console);
 
 int ConsoleWrite(ConsoleStream stream, const char* data, size_t n);
+bool ConsoleIsTerminal(ConsoleStream stream);
 int ConsoleOut(const char* text);
 int ConsoleErr(const char* text);
 // printf-style; output longer than 4 KiB is cut.

@@ -291,14 +291,7 @@ void EditEventCell(int key) {
   }
 }
 
-void AuditionEvent() {
-  int t = 0;
-  const Event* cur = CurrentEvent(&t);
-  if (Busy() || !mpu_present || !cur) {
-    Beep();
-    return;
-  }
-  const Event e = *cur;
+int SoundEventUntilKey(int t, const Event& e) {
   const Track& tr = tracks[static_cast<size_t>(t)];
   const uint8_t kind = e.status & 0xF0;
   const uint8_t channel = static_cast<uint8_t>(tr.channel >= 0 && tr.channel <= 15 ? tr.channel : e.status & 0x0F);
@@ -314,7 +307,7 @@ void AuditionEvent() {
   } else if (kind == 0xF0) {
     if (!bank_sender || e.data1 >= 64) {
       Beep();
-      return;
+      return -1;
     }
     bank_sender(e.data1);
   } else if (kind == 0xC0 || kind == 0xD0) {
@@ -323,12 +316,23 @@ void AuditionEvent() {
     MidiSend({status, e.data1, e.data2});
   } else {
     Beep();
-    return;
+    return -1;
   }
   const int next = WaitKey();
   UngetKey(next);
   if (kind == 0x90) MidiSend({status, key, 0});
-  if (next == ' ') Key(KEY_DOWN);
+  return next;
+}
+
+void AuditionEvent() {
+  int t = 0;
+  const Event* cur = CurrentEvent(&t);
+  if (Busy() || !mpu_present || !cur) {
+    Beep();
+    return;
+  }
+  const Event e = *cur;
+  if (SoundEventUntilKey(t, e) == ' ') Key(KEY_DOWN);
 }
 
 bool OpenEventView() {

@@ -39,6 +39,11 @@ void EditEventCell(int key);
 // Space plays through the list. Beeps while the song runs, without the
 // interface or on the EndAll row.
 void AuditionEvent();
+// Sounds event e of track t (0-255) as the audition does, until the next
+// key, which is pushed back and returned; -1 after a beep for an event that
+// cannot be sounded. The caller checks that the song is idle and the
+// interface present.
+int SoundEventUntilKey(int t, const Event& e);
 
 // The librarian sends one bank (0-63) for auditioning a SysEx event; until
 // it is installed such an audition beeps. Null removes it.

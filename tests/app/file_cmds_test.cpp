@@ -595,12 +595,15 @@ TEST_F(ShellTest, TheShellRunsAndTheProgramComesBackRepainted) {
   Script("sh.sh", "printf '%s|%s' \"$QUAVERLY_SHELL\" \"$#\" > ran.txt\n");
   UseShell("sh.sh");
   SetString(&tracks[0].name, "Kept");
+  ASSERT_EQ(InsertEvent(tracks[0].stream, 0, MakeEvent(0, 0x90, 60, 100, 10)), 1);
+  ASSERT_TRUE(TakeUndoCopies(UNDO_SELECTED_TRACKS, "Quantize"));
   ShowMessage("Before the shell");
   RedrawScreen();
   const std::vector<std::string> before = Rows();
   term.ClearOutput();
 
   EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_FALSE(UndoAvailable()) << "nothing to undo after the shell";
   EXPECT_EQ(ReadAll(disk.Path("ran.txt")), "Enter 'exit' to return to Quaverly|0");
   EXPECT_EQ(term.TimesLeft(), 1);
   EXPECT_TRUE(term.OnScreen());

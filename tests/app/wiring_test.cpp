@@ -44,7 +44,7 @@ const std::set<std::string> PENDING_COMMANDS = {
 // Every start-up step is there.
 const std::set<int> PENDING_STEPS = {};
 // Views still to come.
-const std::set<int> PENDING_VIEWS = {VIEW_NOTES};
+const std::set<int> PENDING_VIEWS = {};
 
 class WiringTest : public ::testing::Test {
  protected:
@@ -97,7 +97,7 @@ TEST_F(WiringTest, EveryHookIsInstalled) {
   EXPECT_NE(InstalledWorkFileNameQuery(), nullptr);
   EXPECT_NE(InstalledTrackCommandHooks().refresh_view, nullptr);
   EXPECT_TRUE(TrackSoloInstalled());
-  EXPECT_FALSE(EventBankSenderInstalled()) << "the librarian is still to come";
+  EXPECT_TRUE(EventBankSenderInstalled());
   EXPECT_EQ(InstalledUndoMenuTextHook(), SetUndoMenuText);
   const EditViewHooks edit_view = InstalledEditViewHooks();
   EXPECT_TRUE(edit_view.refresh_view && edit_view.refresh_view_for_now);

@@ -84,6 +84,15 @@ inline bool ServerHas(const char* port) {
   return ok;
 }
 
+// Connects two ports from a short-lived client of its own.
+inline bool Connect(const char* from, const char* to) {
+  jack_client_t* c = jack_client_open("quav_patch", JackNoStartServer, nullptr);
+  if (!c) return false;
+  bool ok = jack_connect(c, from, to) == 0;
+  jack_client_close(c);
+  return ok;
+}
+
 // A private directory, removed however the test ends.
 struct TempDir {
   TempDir() {

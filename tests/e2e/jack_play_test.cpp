@@ -102,7 +102,132 @@ TEST(JackEndToEnd, ScriptedSequenceArrivesWithItsSpacing) {
   unsetenv("JACK_DEFAULT_SERVER");
 }
 
+// Two tracks of the script, each with its MIDI Out port (0 and 1), sharing
+// one interface channel as tracks 1 and 9 do.
+std::deque<std::pair<uint8_t, std::vector<uint8_t>>> port_script;
+
+TEST(JackEndToEnd, EachPortsMessagesLeaveOnTheirOwnJackPort) {
+  TempDir tmp;
+  const std::string& dir = tmp.path;
+  Child jackd;
+  ASSERT_TRUE(StartServer(jackd, "quav-ports-" + std::to_string(getpid()), dir + "/jackd.log"));
+  Child dump1, dump2;
+  ASSERT_TRUE(dump1.Start({"stdbuf", "-oL", "jack_midi_dump", "-a", "quav_dump1"}, dir + "/dump1.txt"));
+  ASSERT_TRUE(dump2.Start({"stdbuf", "-oL", "jack_midi_dump", "-a", "quav_dump2"}, dir + "/dump2.txt"));
+  ASSERT_TRUE(WaitFor([] { return ServerHas("quav_dump1:input") && ServerHas("quav_dump2:input"); },
+                      std::chrono::seconds(10)));
+
+  std::unique_ptr<MidiOut> out = OpenMidiOut("jack:quav_dump1:input");
+  MpuCoreOptions options;
+  options.midi_clock_out = false;
+  RealtimeRunner runner(MonotonicClock(), out.get(), nullptr, options);
+  ASSERT_TRUE(runner.Start(false));
+  EXPECT_FALSE(ServerHas("Quaverly:out 2"));  // made only for a song that uses it
+  runner.UseOutPorts(0b11);
+  ASSERT_TRUE(ServerHas("Quaverly:out 2"));
+  ASSERT_TRUE(Connect("Quaverly:out 2", "quav_dump2:input"));
+  SetMpuPorts(&runner);
+  MpuInstall(2, 0x330);
+  ASSERT_TRUE(MpuDetect());
+  MpuReceivers receivers;
+  receivers.track_request = [](int) {
+    if (port_script.empty()) {
+      MpuWriteData(0);
+      MpuWriteData(0xFC);
+      return;
+    }
+    auto [port, reply] = port_script.front();
+    port_script.pop_front();
+    MpuSetReplyPort(port);
+    for (uint8_t b : reply) MpuWriteData(b);
+  };
+  SetMpuReceivers(receivers);
+  // The same status on both ports: the interface's running status from the
+  // host does not make a message lose its status on the other port.
+  port_script = {{0, {0, 0x90, 60, 100}}, {1, {10, 0x90, 64, 90}}, {0, {10, 60, 0}},
+                 {1, {10, 64, 0}},        {1, {10, 0xB0, 7, 80}}};
+  ASSERT_TRUE(MpuCommand(0xE0, {200}));
+  ASSERT_TRUE(MpuCommand(0xEC, {0x01}));
+  ASSERT_TRUE(MpuCommand(0x8E));
+  ASSERT_TRUE(MpuCommand(0x30));
+  ASSERT_TRUE(MpuCommand(0xB8));
+  ASSERT_TRUE(MpuCommand(0x0A));
+  EXPECT_TRUE(WaitFor([] { return MpuAllEnd(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(MpuCommand(0x05));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  MpuRemove();
+  SetMpuReceivers({});
+  SetMpuPorts(nullptr);
+  runner.Stop();
+  out.reset();
+  dump1.Stop();
+  dump2.Stop();
+  jackd.Stop();
+  unsetenv("JACK_DEFAULT_SERVER");
+
+  auto bytes = [](const std::vector<Dumped>& got) {
+    std::vector<std::vector<uint8_t>> b;
+    for (const Dumped& d : got) b.push_back(d.bytes);
+    return b;
+  };
+  // Start and stop are the interface's own, on the first port.
+  EXPECT_EQ(bytes(ReadDump(dir + "/dump1.txt")),
+            (std::vector<std::vector<uint8_t>>{{0xFA}, {0x90, 60, 100}, {0x90, 60, 0}, {0xFC}}));
+  EXPECT_EQ(bytes(ReadDump(dir + "/dump2.txt")),
+            (std::vector<std::vector<uint8_t>>{{0x90, 64, 90}, {0x90, 64, 0}, {0xB0, 7, 80}}));
+}
+
 std::vector<std::string> notices;
+
+// Connected ports of Quaverly's MIDI Out, seen from a client of the test.
+std::vector<std::string> ConnectionsOf(const char* port) {
+  std::vector<std::string> out;
+  jack_client_t* c = jack_client_open("quav_look", JackNoStartServer, nullptr);
+  if (!c) return out;
+  if (jack_port_t* p = jack_port_by_name(c, port)) {
+    if (const char** names = jack_port_get_all_connections(c, p)) {
+      for (const char** n = names; *n; ++n) out.emplace_back(*n);
+      jack_free(names);
+    }
+  }
+  jack_client_close(c);
+  return out;
+}
+
+TEST(JackEndToEnd, MidiOutConnectsItselfToARunningSynthUnlessToldNot) {
+  TempDir tmp;
+  Child jackd;
+  ASSERT_TRUE(StartServer(jackd, "quav-connect-" + std::to_string(getpid()), tmp.path + "/jackd.log"));
+  // jack_midi_dump stands in for a soft synth: a client with a MIDI input.
+  Child synth;
+  ASSERT_TRUE(synth.Start({"jack_midi_dump", "-a", "quav_synth"}, tmp.path + "/dump.txt"));
+  ASSERT_TRUE(WaitFor([] { return ServerHas("quav_synth:input"); }, std::chrono::seconds(10)));
+  SetMidiNoticeHook([](const char* text) { notices.emplace_back(text); });
+  struct Case {
+    const char* connect;  // QUAV_MIDI_CONNECT, or nullptr
+    const char* choice;
+    std::vector<std::string> notices;
+    std::vector<std::string> connected;
+  };
+  const Case cases[] = {
+      {nullptr, "jack", {"MIDI Out: JACK, connected to quav_synth:input"}, {"quav_synth:input"}},
+      {nullptr, "auto", {"MIDI Out: JACK (Quaverly:midi_out), connected to quav_synth:input"}, {"quav_synth:input"}},
+      {"none", "jack", {}, {}},
+      {"none", "auto", {"MIDI Out: JACK (Quaverly:midi_out)"}, {}},
+  };
+  for (const Case& c : cases) {
+    if (c.connect) setenv("QUAV_MIDI_CONNECT", c.connect, 1);
+    notices.clear();
+    std::unique_ptr<MidiOut> out = OpenMidiOut(c.choice);
+    EXPECT_EQ(notices, c.notices) << c.choice;
+    EXPECT_EQ(ConnectionsOf("Quaverly:midi_out"), c.connected) << c.choice;
+    unsetenv("QUAV_MIDI_CONNECT");
+  }
+  SetMidiNoticeHook(nullptr);
+  synth.Stop();
+  jackd.Stop();
+  unsetenv("JACK_DEFAULT_SERVER");
+}
 
 TEST(JackEndToEnd, ServerVanishingWhilePlayingGivesOneNoticeAndPlayGoesOn) {
   TempDir tmp;

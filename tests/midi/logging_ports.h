@@ -27,6 +27,7 @@ class LoggingPorts final : public MpuPorts {
   void SetLineMasked(bool m) override { runner_.SetLineMasked(m); }
   void IrqLock() override { runner_.IrqLock(); }
   void IrqUnlock() override { runner_.IrqUnlock(); }
+  void SetReplyPort(uint8_t port) override { runner_.SetReplyPort(port); }
 
   std::vector<uint8_t> log;
 

@@ -23,6 +23,28 @@ TEST_F(RenderOutput, TextHasOneLinePerMessageWithTickAndMicroseconds) {
             "60 300000 FC\n");
 }
 
+TEST_F(RenderOutput, TracksPlayOnTheirPortsWithTheSameBytesAsOnOnePort) {
+  // Tracks 1 and 9 share an interface channel, so the second note's status
+  // would run on from the first across the port change.
+  Add(0, Note(0, 60, 20));
+  Add(8, Note(10, 64, 20));
+  Add(8, MakeEvent(40, 0xB0, 7, 90));
+  auto one_port = Render();
+  tracks[8].port = 1;  // Pt 2
+  auto two_ports = Render();
+  EXPECT_EQ(RenderText(two_ports),
+            "# tick usec bytes\n"
+            "0 0 FA\n"
+            "0 0 90 3C 64\n"
+            "10 50000 P2 90 40 64\n"
+            "20 100000 90 3C 00\n"
+            "30 150000 P2 90 40 00\n"
+            "40 200000 P2 B0 07 5A\n"
+            "40 200000 FC\n");
+  EXPECT_EQ(one_port.bytes, two_ports.bytes);
+  for (const RenderedMessage& m : one_port.messages) EXPECT_EQ(m.port, 0);
+}
+
 TEST_F(RenderOutput, MidiClockIsPartOfWhatTheInterfaceSends) {
   Add(0, Note(0, 60, 10));
   ComputeSongEnd();

@@ -47,8 +47,8 @@ TEST(SystemMpu, RealTimeInterfaceSendsToTheChosenEndpoint) {
   std::getline(f, a);
   std::getline(f, b);
   std::remove(path.c_str());
-  EXPECT_EQ(a.substr(a.find(' ')), " 90 3C 64");
-  EXPECT_EQ(b.substr(b.find(' ')), " 90 3E 5A");
+  EXPECT_EQ(a.substr(a.find(' ')), " P1 90 3C 64");
+  EXPECT_EQ(b.substr(b.find(' ')), " P1 90 3E 5A");
 }
 
 }  // namespace

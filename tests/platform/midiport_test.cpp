@@ -33,12 +33,16 @@ class MidiPorts : public ::testing::Test {
     SetMidiNoticeHook([](const char* text) { notices.emplace_back(text); });
     // A JACK server name nobody runs, so JACK cannot be found by accident.
     setenv("JACK_DEFAULT_SERVER", ("quav-none-" + std::to_string(getpid())).c_str(), 1);
+    // The built-in synth's only audio device is then that server, so "no
+    // audio device" holds on any machine.
+    setenv("QUAV_AUDIO", "jack", 1);
     char tmpl[] = "/tmp/quav-midiport-XXXXXX";
     dir = mkdtemp(tmpl);
   }
   void TearDown() override {
     SetMidiNoticeHook(nullptr);
     unsetenv("JACK_DEFAULT_SERVER");
+    unsetenv("QUAV_AUDIO");
     std::string cmd = "rm -rf " + dir;
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -56,6 +60,12 @@ TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
       {"jack", "no JACK server running"},
       {"raw:/nonexistent/midi", "No such file"},
       {"bogus:thing", "unknown kind"},
+#ifdef QUAV_HAVE_FLUIDSYNTH
+      {"synth:/nonexistent/gm.sf2", "/nonexistent/gm.sf2: No such file"},
+      {"synth", "no audio device (tried jack)"},
+#else
+      {"synth", "built without FluidSynth"},
+#endif
   };
   for (const Case& c : cases) {
     notices.clear();
@@ -76,11 +86,35 @@ TEST_F(MidiPorts, UnopenableEndpointsFallBackToNoneWithOneNotice) {
   EXPECT_EQ(notices[0].rfind("MIDI In: cannot open", 0), 0u);
 }
 
-TEST_F(MidiPorts, AutoAndNoneAreQuiet) {
-  EXPECT_NE(OpenMidiOut("auto"), nullptr);
-  EXPECT_NE(OpenMidiOut(""), nullptr);
+#ifdef QUAV_HAVE_FLUIDSYNTH
+TEST_F(MidiPorts, SynthRefusesAFileThatIsNoSoundFont) {
+  for (const char* content : {"not a SoundFont at all", "RIFF\x10\0\0\0WAVEfmt "}) {
+    std::string bad = dir + "/bad.sf2";
+    { std::ofstream(bad) << content; }
+    notices.clear();
+    EXPECT_NE(OpenMidiOut("synth:" + bad), nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "MIDI Out: cannot open \"synth:" + bad + "\" (" + bad +
+                              " is not a SoundFont); going on without it");
+  }
+}
+#endif
+
+TEST_F(MidiPorts, AutoOutSaysWhatItChoseAndNoneIsQuiet) {
+  EXPECT_NE(OpenMidiOut("none"), nullptr);
   EXPECT_NE(OpenMidiIn("none"), nullptr);
+  EXPECT_NE(OpenMidiIn("auto"), nullptr);
   EXPECT_TRUE(notices.empty());
+  for (const char* choice : {"auto", ""}) {
+    notices.clear();
+    EXPECT_NE(OpenMidiOut(choice), nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+#ifdef QUAV_HAVE_FLUIDSYNTH
+    EXPECT_EQ(notices[0], "MIDI Out: none; built-in synth: no audio device (tried jack)");
+#else
+    EXPECT_EQ(notices[0], "MIDI Out: none; built-in synth: built without FluidSynth");
+#endif
+  }
 }
 
 TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
@@ -93,7 +127,7 @@ TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
     std::vector<uint8_t> dump(20, 0x11);
     dump.front() = 0xF0;
     dump.back() = 0xF7;
-    out->Send(dump.data(), dump.size(), t0 + 2'000'000'000);
+    out->Send(dump.data(), dump.size(), t0 + 2'000'000'000, 2);
   }
   EXPECT_TRUE(notices.empty());
   std::ifstream f(path);
@@ -102,11 +136,42 @@ TEST_F(MidiPorts, CaptureFileHasTimesAndBytes) {
   ASSERT_EQ(lines.size(), 3u);
   // Seconds since opening; the exact nanoseconds depend on when it opened.
   EXPECT_EQ(lines[0].substr(0, 2), "1.");
-  EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " 90 3C 64");
+  EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " P1 90 3C 64");
   EXPECT_EQ(lines[1].substr(0, 2), "2.");
-  EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " 11 11 11 F7");
+  EXPECT_EQ(lines[1].substr(lines[1].find(' '), 12), " P3 F0 11 11");
+  EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " P3 11 11 11 F7");
   EXPECT_EQ(OpenMidiIn("file:" + path) != nullptr, true);
   EXPECT_EQ(notices.size(), 1u);  // capture files are MIDI Out only
+}
+
+TEST_F(MidiPorts, APortWithAVariableOfItsOwnGoesToItsOwnEndpoint) {
+  std::string first = dir + "/first.txt";
+  std::string third = dir + "/third.txt";
+  setenv("QUAV_MIDI_OUT", ("file:" + first).c_str(), 1);
+  setenv("QUAV_MIDI_OUT_3", ("file:" + third).c_str(), 1);
+  {
+    std::unique_ptr<MidiOut> out = OpenMidiOutPorts();
+    unsetenv("QUAV_MIDI_OUT");
+    unsetenv("QUAV_MIDI_OUT_3");
+    const uint8_t note[] = {0x90, 60, 100};
+    const uint8_t clock[] = {0xF8};
+    out->Send(note, 3, 0, 2);  // before the song says it uses port 3: dropped
+    out->UsePorts(0b111);
+    out->Send(note, 3, 0, 0);
+    out->Send(note, 3, 0, 1);
+    out->Send(note, 3, 0, 2);
+    out->Send(clock, 1, 0, 0);
+  }
+  EXPECT_TRUE(notices.empty());
+  auto ports_and_bytes = [](const std::string& path) {
+    std::ifstream f(path);
+    std::string all;
+    for (std::string line; std::getline(f, line);) all += line.substr(line.find(' ')) + "\n";
+    return all;
+  };
+  // Port 2 has no variable: the first endpoint carries it as its own port 2.
+  EXPECT_EQ(ports_and_bytes(first), " P1 90 3C 64\n P2 90 3C 64\n P1 F8\n");
+  EXPECT_EQ(ports_and_bytes(third), " P1 90 3C 64\n P1 F8\n");
 }
 
 TEST_F(MidiPorts, RawFifoNeedsAReaderAndSurvivesItsLoss) {
@@ -121,10 +186,23 @@ TEST_F(MidiPorts, RawFifoNeedsAReaderAndSurvivesItsLoss) {
   ASSERT_GE(reader, 0);
   std::unique_ptr<MidiOut> out = OpenMidiOut("raw:" + fifo);
   const uint8_t note[] = {0x90, 60, 100};
-  out->Send(note, 3, 0);
-  uint8_t got[8];
-  ASSERT_EQ(read(reader, got, sizeof got), 3);
-  EXPECT_EQ(got[0], 0x90);
+  const uint8_t dump_start[] = {0xF0, 0x41, 0x10};
+  const uint8_t dump_end[] = {0x42, 0xF7};
+  const uint8_t clock[] = {0xF8};
+  // Port 1 needs no select; another port is selected once (0xF5, port
+  // from 1) and not again while it stays, nor inside a dump.
+  out->Send(note, 3, 0, 0);
+  out->Send(note, 3, 0, 1);
+  out->Send(note, 3, 0, 1);
+  out->Send(dump_start, 3, 0, 1);
+  out->Send(clock, 1, 0, 0);
+  out->Send(dump_end, 2, 0, 1);
+  out->Send(note, 3, 0, 0);
+  uint8_t got[64];
+  ssize_t n = read(reader, got, sizeof got);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + (n > 0 ? n : 0)),
+            (std::vector<uint8_t>{0x90, 60, 100, 0xF5, 2, 0x90, 60, 100, 0x90, 60, 100, 0xF0, 0x41, 0x10,
+                                  0xF8, 0x42, 0xF7, 0xF5, 1, 0x90, 60, 100}));
   close(reader);
   out->Send(note, 3, 0);  // no SIGPIPE death; one notice
   out->Send(note, 3, 0);

@@ -30,7 +30,7 @@ class JumpingClock final : public RunnerClock {
 
 class Capture final : public MidiOut {
  public:
-  void Send(const uint8_t* bytes, size_t n, int64_t when_ns) override {
+  void Send(const uint8_t* bytes, size_t n, int64_t when_ns, int) override {
     std::lock_guard<std::mutex> g(m);
     sent.push_back({std::vector<uint8_t>(bytes, bytes + n), when_ns});
   }

@@ -2,6 +2,7 @@
 // request on MIDI Out, the dump landing in the slot), the slot list, and
 // editing a slot as hex text, refused then accepted.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -42,7 +43,7 @@ class LibrarianScreenTest : public LibrarianTest {
         if (row.find(text) != std::string::npos) return true;
     return false;
   }
-  std::string macro_path = ::testing::TempDir() + "QUAVERLY.SXT";
+  std::string macro_path = ::testing::TempDir() + "QUAVERLY-" + std::to_string(getpid()) + ".SXT";
 };
 
 TEST_F(LibrarianScreenTest, AMacroAsksForThePatchSendsTheRequestAndTheDumpLands) {

@@ -3,6 +3,7 @@
 #include "ui/help.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -47,7 +48,7 @@ class HelpTest : public UiTest {
     UiTest::TearDown();
   }
   void Write(const std::vector<uint8_t>& bytes) {
-    help_path = ::testing::TempDir() + "QUAVERLY.HLP";
+    help_path = ::testing::TempDir() + "QUAVERLY-" + std::to_string(getpid()) + ".HLP";  // one per test process
     FILE* f = std::fopen(help_path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);

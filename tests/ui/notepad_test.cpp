@@ -3,6 +3,7 @@
 #include "ui/notepad.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,7 @@ class NotepadTest : public UiTest {
     return length;
   }
   std::string File(const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + "notepad" + std::to_string(files.size()) + ".txt";
+    const std::string path = ::testing::TempDir() + "notepad-" + std::to_string(getpid()) + "-" + std::to_string(files.size()) + ".txt";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

@@ -1,6 +1,7 @@
 #include "ui/signon.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -33,7 +34,7 @@ class SignOnTest : public ::testing::Test {
   }
   // Writes lines as the encoder does: each byte complemented, newlines kept.
   std::string Encoded(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;  // one per test process
     std::string bytes;
     for (char c : text) bytes.push_back(c == '\n' ? '\n' : static_cast<char>(255 - static_cast<unsigned char>(c)));
     FILE* f = std::fopen(path.c_str(), "wb");

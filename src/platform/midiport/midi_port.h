@@ -1,12 +1,22 @@
 // The MPU-401's MIDI Out and MIDI In sockets on Linux.
 //
 // An endpoint is chosen by a text (from QUAV_MIDI_OUT / QUAV_MIDI_IN):
-//   auto            ALSA sequencer if it opens, else JACK if a server runs, else none
-//   alsa[:CLIENT:PORT]   ALSA sequencer client "Quaverly", optionally connected
-//   jack[:PORT]     JACK client "Quaverly" (midi_out / midi_in), optionally connected
+//   auto            MIDI Out: ALSA sequencer if it opens and a synth or device is
+//                   connected there, else JACK if a server runs, else the
+//                   built-in synth if an audio device opens, else none (one
+//                   notice says which); MIDI In: ALSA, else JACK, else none
+//   alsa[:CLIENT:PORT]   ALSA sequencer client "Quaverly", connected to the
+//                   port named, else to the first running synth
+//   jack[:PORT]     JACK client "Quaverly" (midi_out / midi_in), the same
 //   raw:PATH        a rawmidi or serial device, or a FIFO
 //   file:PATH       time-stamped text capture (MIDI Out only)
+//   synth[:FILE.sf2]  built-in General MIDI synthesizer (MIDI Out only)
 //   none            nothing
+// MIDI Out has ports 0-15 (a track's Pt less one). ALSA and JACK make a port
+// "out N" for each further port a song uses (port 0 is midi_out); raw: sends
+// the multi-port select 0xF5 N before a message for another port than the
+// last; file: writes the port on each line; synth: plays them all.
+// QUAV_MIDI_CONNECT=none stops ALSA and JACK connecting themselves.
 // Opening never fails: an endpoint that cannot be opened gives one notice
 // and is replaced by none; one that disappears later gives one notice and
 // goes quiet. Nothing here ever ends the program.
@@ -27,8 +37,11 @@ class MidiOut {
  public:
   virtual ~MidiOut() = default;
   // One complete message (or a piece of a long system exclusive dump) meant
-  // to leave at when_ns (CLOCK_MONOTONIC).
-  virtual void Send(const uint8_t* bytes, size_t n, int64_t when_ns) = 0;
+  // to leave at when_ns (CLOCK_MONOTONIC) on MIDI Out port `port` (0-15).
+  virtual void Send(const uint8_t* bytes, size_t n, int64_t when_ns, int port = 0) = 0;
+  // Foreground, before play: the ports (bit n = port n) a song uses, so
+  // that an endpoint with ports of its own makes them. Port 0 always exists.
+  virtual void UsePorts(uint16_t) {}
 };
 
 struct MidiInByte {
@@ -44,6 +57,10 @@ class MidiIn {
 };
 
 std::unique_ptr<MidiOut> OpenMidiOut(std::string_view choice);
+// MIDI Out for the program: port 1 (and every port without a variable of its
+// own) from QUAV_MIDI_OUT; port N from QUAV_MIDI_OUT_N (2-16) where set,
+// opened when a song first uses it. Foreground.
+std::unique_ptr<MidiOut> OpenMidiOutPorts();
 std::unique_ptr<MidiIn> OpenMidiIn(std::string_view choice);
 
 // Notices about endpoints ("MIDI Out: ..."), from any thread. The default

@@ -54,7 +54,8 @@ void MpuCore::PowerOn() {
   active_tracks_ = 0xFF;
   conductor_on_ = false;
   midi_clock_phase_ = 0;
-  notes_played_channels_ = 0;
+  for (uint16_t& m : notes_played_channels_) m = 0;
+  reply_port_ = 0;
   all_notes_off_on_stop_ = true;
   tempo_ = 100;
   relative_tempo_ = 0x40;
@@ -162,7 +163,8 @@ void MpuCore::WantToSendByte(uint8_t b) {
   }
   wts_msg_[wts_len_++] = b;
   if (--wts_need_ == 0) {
-    Out(wts_msg_, wts_len_);
+    Out(wts_msg_, wts_len_, reply_port_);
+    reply_port_ = 0;
     host_data_ = HostData::None;
   }
 }
@@ -221,11 +223,11 @@ void MpuCore::FlushSysexOut() {
   sysex_out_len_ = 0;
 }
 
-void MpuCore::Out(const uint8_t* bytes, int n) {
+void MpuCore::Out(const uint8_t* bytes, int n, int port) {
   if (n >= 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0) {
-    notes_played_channels_ |= static_cast<uint16_t>(1u << (bytes[0] & 0x0F));
+    notes_played_channels_[port] |= static_cast<uint16_t>(1u << (bytes[0] & 0x0F));
   }
-  out_->MidiOut(bytes, n);
+  out_->MidiOut(bytes, n, port);
 }
 
 // ---- commands ----
@@ -380,15 +382,15 @@ void MpuCore::RequestAll() {
 void MpuCore::StopPlay() {
   if (!playing_) return;
   playing_ = false;
-  if (all_notes_off_on_stop_) {
-    for (int ch = 0; ch < 16; ++ch) {
-      if (notes_played_channels_ >> ch & 1) {
+  for (int port = 0; port < 16; ++port) {
+    for (int ch = 0; ch < 16 && all_notes_off_on_stop_; ++ch) {
+      if (notes_played_channels_[port] >> ch & 1) {
         uint8_t msg[3] = {static_cast<uint8_t>(0xB0 | ch), 0x7B, 0x00};
-        out_->MidiOut(msg, 3);
+        out_->MidiOut(msg, 3, port);
       }
     }
+    notes_played_channels_[port] = 0;
   }
-  notes_played_channels_ = 0;
 }
 
 void MpuCore::ClearPlayCounters() {
@@ -503,6 +505,8 @@ void MpuCore::CompleteReply(SlotKind kind) {
   // Times count from where the previous item should have played, so a late
   // reply does not shift the items after it.
   s.due = s.last_due + reply_timing_;
+  s.port = reply_port_;
+  reply_port_ = 0;
   outstanding_ = -1;
   reply_open_ = false;
   reply_step_ = ReplyStep::Timing;
@@ -516,7 +520,7 @@ void MpuCore::PlaySlot(int ch) {
   s.last_due = s.due;
   switch (s.kind) {
     case SlotKind::Message:
-      Out(s.bytes, s.length);
+      Out(s.bytes, s.length, s.port);
       break;
     case SlotKind::Conductor:
       RunDataCommand(s.bytes[0], s.bytes[1]);

@@ -25,7 +25,9 @@ namespace quav {
 class MpuMidiOut {
  public:
   virtual ~MpuMidiOut() = default;
-  virtual void MidiOut(const uint8_t* bytes, int n) = 0;
+  // port: the MIDI Out port (0-15) the message is for; the interface has
+  // one MIDI Out, and the port rides beside each message to the endpoint.
+  virtual void MidiOut(const uint8_t* bytes, int n, int port = 0) = 0;
   // The metronome's click when it is set to ring the terminal bell.
   virtual void Bell() {}
 };
@@ -81,6 +83,10 @@ class MpuCore {
     }
   }
   void WriteCommand(uint8_t cmd);
+  // The MIDI Out port (0-15) of the track reply or want-to-send channel
+  // message the host writes next; each takes the port set last before it
+  // completes (0 unless set).
+  void SetReplyPort(uint8_t port) { reply_port_ = static_cast<uint8_t>(port & 0x0F); }
   bool IrqLine() const { return fifo_count_ != 0; }
 
   // One tick of the clock. On the MIDI clock it uses up one tick granted by
@@ -118,6 +124,7 @@ class MpuCore {
     uint8_t bytes[3] = {0, 0, 0};
     uint8_t length = 0;
     uint8_t running_status = 0;
+    uint8_t port = 0;       // MIDI Out port of the buffered message
     uint32_t due = 0;       // play tick the buffered item is for
     uint32_t last_due = 0;  // play tick the previous item was for
   };
@@ -131,7 +138,7 @@ class MpuCore {
   void PowerOn();
   void Push(uint8_t b, uint16_t tag = 0);
   void PushHostMessage(const uint8_t* msg, int n, bool with_timing, uint8_t timing);
-  void Out(const uint8_t* bytes, int n);
+  void Out(const uint8_t* bytes, int n, int port = 0);
   void RunCommand(uint8_t cmd);
   void RunDataCommand(uint8_t cmd, uint8_t value);
   void StartStop(uint8_t cmd);
@@ -199,7 +206,8 @@ class MpuCore {
   uint8_t active_tracks_ = 0xFF;
   bool conductor_on_ = false;
   uint32_t midi_clock_phase_ = 0;
-  uint16_t notes_played_channels_ = 0;
+  uint16_t notes_played_channels_[16] = {};  // per port: channels with notes played
+  uint8_t reply_port_ = 0;
   bool all_notes_off_on_stop_ = true;
 
   // Clock.

@@ -39,6 +39,13 @@ class MpuPorts {
   virtual void IrqLock() = 0;
   virtual void IrqUnlock() = 0;
 
+  // Beyond the hardware, for several MIDI Out ports behind one interface:
+  // the port (0-15) of the track reply or want-to-send channel message
+  // written next (with the IRQ lock held), and the ports a song about to play uses, so that an
+  // endpoint can make them beforehand (foreground, bit n = port n).
+  virtual void SetReplyPort(uint8_t) {}
+  virtual void UseOutPorts(uint16_t) {}
+
   // Where the status byte can be read without calling ReadStatus, for an
   // interface whose status read is a plain look at memory it keeps current
   // (no lock, no side effect) and whose port calls all come from one thread;

@@ -125,6 +125,17 @@ void RealtimeRunner::WriteData(uint8_t b) {
   IrqUnlock();
 }
 
+void RealtimeRunner::SetReplyPort(uint8_t port) {
+  IrqLock();
+  core_.SetReplyPort(port);
+  IrqUnlock();
+}
+
+// Outside the IRQ lock: an endpoint may take its time making ports.
+void RealtimeRunner::UseOutPorts(uint16_t ports) {
+  if (out_) out_->UsePorts(ports);
+}
+
 void RealtimeRunner::WriteCommand(uint8_t cmd) {
   IrqLock();
   core_.WriteCommand(cmd);
@@ -145,9 +156,9 @@ void RealtimeRunner::SetLineMasked(bool masked) {
   IrqUnlock();
 }
 
-void RealtimeRunner::MidiOut(const uint8_t* bytes, int n) {
+void RealtimeRunner::MidiOut(const uint8_t* bytes, int n, int port) {
   if (!out_) return;
-  out_->Send(bytes, static_cast<size_t>(n), in_tick_ ? tick_time_ns_ : clock_.NowNs());
+  out_->Send(bytes, static_cast<size_t>(n), in_tick_ ? tick_time_ns_ : clock_.NowNs(), port);
 }
 
 void RealtimeRunner::Bell() {

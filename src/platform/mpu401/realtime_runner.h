@@ -63,12 +63,14 @@ class RealtimeRunner final : public MpuPorts, private MpuMidiOut {
   void SetLineMasked(bool masked) override;
   void IrqLock() override;
   void IrqUnlock() override;
+  void SetReplyPort(uint8_t port) override;
+  void UseOutPorts(uint16_t ports) override;
 
   // Ticks run so far (any thread).
   uint64_t Ticks() const { return ticks_.load(std::memory_order_relaxed); }
 
  private:
-  void MidiOut(const uint8_t* bytes, int n) override;
+  void MidiOut(const uint8_t* bytes, int n, int port) override;
   void Bell() override;
   void Run();
   void Deliver();

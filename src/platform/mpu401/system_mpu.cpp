@@ -39,7 +39,7 @@ MpuPorts& SystemMpu() {
   // statics it reaches are destroyed.
   static bool registered = false;
   if (!registered) registered = std::atexit(&CloseSystemMpu) == 0;
-  system_mpu->out = OpenMidiOut(Env("QUAV_MIDI_OUT"));
+  system_mpu->out = OpenMidiOutPorts();
   system_mpu->in = OpenMidiIn(Env("QUAV_MIDI_IN"));
   system_mpu->runner = std::make_unique<RealtimeRunner>(MonotonicClock(), system_mpu->out.get(),
                                                         system_mpu->in.get(), options);

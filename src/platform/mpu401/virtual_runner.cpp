@@ -95,8 +95,8 @@ void VirtualRunner::MidiIn(const uint8_t* bytes, size_t n) {
   IrqUnlock();
 }
 
-void VirtualRunner::MidiOut(const uint8_t* bytes, int n) {
-  for (int i = 0; i < n; ++i) out_.push_back({bytes[i], ticks_, now_ns_, messages_});
+void VirtualRunner::MidiOut(const uint8_t* bytes, int n, int port) {
+  for (int i = 0; i < n; ++i) out_.push_back({bytes[i], ticks_, now_ns_, messages_, static_cast<uint8_t>(port)});
   ++messages_;
 }
 

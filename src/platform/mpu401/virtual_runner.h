@@ -24,6 +24,7 @@ struct MidiOutByte {
   uint64_t tick;     // clock ticks run since the runner was made
   int64_t time_ns;   // virtual time
   uint32_t message;  // index of the message the byte belongs to
+  uint8_t port;      // MIDI Out port 0-15
 };
 
 class VirtualRunner final : public MpuPorts, private MpuMidiOut {
@@ -36,6 +37,7 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   void WriteCommand(uint8_t cmd) override;
   InterruptHandler SetVector(InterruptHandler handler) override;
   void SetLineMasked(bool masked) override;
+  void SetReplyPort(uint8_t port) override { core_.SetReplyPort(port); }
   void IrqLock() override { ++depth_; }
   void IrqUnlock() override {
     if (depth_ == 1) Deliver();
@@ -66,7 +68,7 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   MpuCore& Core() { return core_; }
 
  private:
-  void MidiOut(const uint8_t* bytes, int n) override;
+  void MidiOut(const uint8_t* bytes, int n, int port) override;
   void Bell() override { ++bells_; }
   void RunTick();
   void Deliver();

@@ -21,7 +21,8 @@ constexpr Verb kVerbs[] = {
     {"convert", quav::tool::RunConvert,
      "convert [--as-played] IN OUT   work file or MIDI file in; MIDI file out for .mid/.midi, else work file"},
     {"render", quav::tool::RunRender,
-     "render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]   what MIDI Out carries"},
+     "render FILE [-o OUT.txt|OUT.mid] [--wav OUT.wav [--soundfont SF2] [--rate HZ]] [--from TIME] [--thru TIME] "
+     "[--no-clock]   what MIDI Out carries"},
 };
 
 void Usage() {

@@ -1,4 +1,5 @@
-// quavtool render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]
+// quavtool render FILE [-o OUT.txt|OUT.mid] [--wav OUT.wav [--soundfont SF2] [--rate HZ]]
+//                      [--from TIME] [--thru TIME] [--no-clock]
 //
 // Plays a song file (a work file, or a Standard MIDI File imported as File /
 // Load does) through the software MPU-401 in virtual time and writes what
@@ -6,7 +7,9 @@
 // from the start of play, the bytes in hex) on standard output or into OUT,
 // or as a type-0 Standard MIDI File when OUT ends in .mid. TIME is
 // measure:beat:tick as the program shows it, or a tick count written as
-// 480t. --no-clock leaves out the interface's MIDI clock.
+// 480t. --no-clock leaves out the interface's MIDI clock. --wav plays the
+// same messages at the same microseconds on the built-in synthesizer, offline,
+// into a WAV file (see render_wav.h); without -o nothing else is written.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "time/meter.h"
+#include "tools/quavtool/render_wav.h"
 #include "tools/quavtool/tool_song.h"
 #include "tools/quavtool/verbs.h"
 
@@ -80,12 +84,20 @@ int RunRender(int argc, char** argv) {
   const char* from_text = nullptr;
   const char* thru_text = nullptr;
   std::string out;
+  std::string wav;
+  WavToolOptions wav_options;
   RenderOptions options;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     bool has_value = i + 1 < argc;
     if (a == "-o" && has_value) {
       out = argv[++i];
+    } else if (a == "--wav" && has_value) {
+      wav = argv[++i];
+    } else if (a == "--soundfont" && has_value) {
+      wav_options.soundfont = argv[++i];
+    } else if (a == "--rate" && has_value) {
+      wav_options.rate_text = argv[++i];
     } else if (a == "--from" && has_value) {
       from_text = argv[++i];
     } else if (a == "--thru" && has_value) {
@@ -100,7 +112,8 @@ int RunRender(int argc, char** argv) {
     }
   }
   if (!file) {
-    ConsoleErr("usage: quavtool render FILE [-o OUT.txt|OUT.mid] [--from TIME] [--thru TIME] [--no-clock]\n");
+    ConsoleErr("usage: quavtool render FILE [-o OUT.txt|OUT.mid] [--wav OUT.wav [--soundfont SF2] "
+               "[--rate HZ]] [--from TIME] [--thru TIME] [--no-clock]\n");
     return 2;
   }
   if (!LoadSongFile(file)) return 1;
@@ -117,6 +130,10 @@ int RunRender(int argc, char** argv) {
   if (!RenderSong(options, &result)) {
     ToolError("render: %s: the song could not be locked in memory", file);
     return 1;
+  }
+  if (!wav.empty()) {
+    if (!WriteRenderWav(result, wav, wav_options)) return 1;
+    if (out.empty()) return 0;
   }
   if (EndsWithNoCase(out, ".mid")) {
     std::vector<uint8_t> smf = RenderSmf(result);

@@ -5,7 +5,11 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace quav::midiport::alsa {
@@ -59,14 +63,48 @@ bool ParseTarget(Client& c, std::string_view target, snd_seq_addr_t* addr, std::
 class AlsaOut final : public MidiOut {
  public:
   AlsaOut(std::shared_ptr<Client> c, int port, snd_midi_event_t* encoder)
-      : client_(std::move(c)), port_(port), encoder_(encoder) {}
+      : client_(std::move(c)), port_(port), encoder_(encoder) {
+    for (std::atomic<int>& p : ports_) p = -1;
+    ports_[0] = port;
+  }
   ~AlsaOut() override {
     snd_midi_event_free(encoder_);
-    snd_seq_delete_simple_port(client_->seq, port_);
+    for (std::atomic<int>& p : ports_) {
+      if (p >= 0) snd_seq_delete_simple_port(client_->seq, p);
+    }
   }
 
-  void Send(const uint8_t* bytes, size_t n, int64_t) override {
-    if (failed_ || n == 0) return;
+  // MIDI Out ports 2-16 are "out 2" ... "out 16", made as songs use them.
+  void UsePorts(uint16_t ports) override {
+    for (int p = 1; p < 16; ++p) {
+      if (!(ports >> p & 1) || ports_[p] >= 0) continue;
+      std::string name = "out " + std::to_string(p + 1);
+      std::string error;
+      int made = MakePort(*client_, name.c_str(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, &error);
+      if (made < 0) {
+        MidiNoticeF("MIDI Out: %s", error.c_str());
+        continue;
+      }
+      ports_[p].store(made, std::memory_order_release);  // Send sees it from now on
+    }
+  }
+
+  // True when some client reads from the port.
+  bool Connected() const {
+    snd_seq_query_subscribe_t* query;
+    snd_seq_query_subscribe_alloca(&query);
+    snd_seq_addr_t root;
+    root.client = static_cast<unsigned char>(snd_seq_client_id(client_->seq));
+    root.port = static_cast<unsigned char>(port_);
+    snd_seq_query_subscribe_set_root(query, &root);
+    snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
+    snd_seq_query_subscribe_set_index(query, 0);
+    return snd_seq_query_port_subscribers(client_->seq, query) == 0;
+  }
+
+  void Send(const uint8_t* bytes, size_t n, int64_t, int port) override {
+    int source = ports_[port & 15].load(std::memory_order_acquire);
+    if (failed_ || n == 0 || source < 0) return;  // a port not made: dropped
     snd_seq_event_t ev;
     snd_seq_ev_clear(&ev);
     if (bytes[0] == 0xF0 || bytes[0] < 0x80) {  // a dump, or a later piece of one
@@ -78,7 +116,7 @@ class AlsaOut final : public MidiOut {
         return;
       }
     }
-    snd_seq_ev_set_source(&ev, static_cast<unsigned char>(port_));
+    snd_seq_ev_set_source(&ev, static_cast<unsigned char>(source));
     snd_seq_ev_set_subs(&ev);
     snd_seq_ev_set_direct(&ev);
     int err = snd_seq_event_output_direct(client_->seq, &ev);
@@ -90,6 +128,7 @@ class AlsaOut final : public MidiOut {
  private:
   std::shared_ptr<Client> client_;
   int port_;
+  std::atomic<int> ports_[16];  // sequencer port of each MIDI Out port, -1 until made
   snd_midi_event_t* encoder_;
   bool failed_ = false;
 };
@@ -156,14 +195,67 @@ class AlsaIn final : public MidiIn {
   }
 };
 
-}  // namespace
+// Soft synths a user runs to hear a sequencer, by client name.
+constexpr const char* kSoftSynths[] = {"FLUID Synth", "TiMidity", "Qsynth", "ZynAddSubFX",
+                                       "Yoshimi", "LinuxSampler", "setBfree", "Hydrogen"};
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
+bool AutoConnectWanted() {
+  const char* v = std::getenv("QUAV_MIDI_CONNECT");
+  return !(v && std::strcmp(v, "none") == 0);
+}
+
+// For MIDI Out the first port that takes writes and is no through port, a
+// known soft synth before the rest; for MIDI In the first hardware source.
+bool FindAutoPort(Client& c, bool out, snd_seq_addr_t* found, std::string* name) {
+  snd_seq_client_info_t* ci;
+  snd_seq_port_info_t* pi;
+  snd_seq_client_info_alloca(&ci);
+  snd_seq_port_info_alloca(&pi);
+  const int self = snd_seq_client_id(c.seq);
+  const unsigned need = out ? SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE
+                            : SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+  int best = 3;  // rank: 0 soft synth, 1 hardware, 2 other
+  snd_seq_client_info_set_client(ci, -1);
+  while (snd_seq_query_next_client(c.seq, ci) >= 0) {
+    const int client = snd_seq_client_info_get_client(ci);
+    const char* cname = snd_seq_client_info_get_name(ci);
+    if (client == self || client == SND_SEQ_CLIENT_SYSTEM || std::strstr(cname, "Through")) continue;
+    int soft = 0;
+    for (const char* s : kSoftSynths) soft |= std::strstr(cname, s) != nullptr;
+    snd_seq_port_info_set_client(pi, client);
+    snd_seq_port_info_set_port(pi, -1);
+    while (snd_seq_query_next_port(c.seq, pi) >= 0) {
+      const unsigned caps = snd_seq_port_info_get_capability(pi);
+      const bool hardware = snd_seq_port_info_get_type(pi) & SND_SEQ_PORT_TYPE_HARDWARE;
+      if ((caps & need) != need || (caps & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
+      if (!out && !hardware) continue;
+      const int rank = soft && out ? 0 : hardware ? 1 : 2;
+      if (rank >= best) continue;
+      best = rank;
+      *found = *snd_seq_port_info_get_addr(pi);
+      *name = std::string(cname) + " (" + std::to_string(found->client) + ":" + std::to_string(found->port) + ")";
+    }
+  }
+  return best < 3;
+}
+
+void AutoConnect(Client& c, int port, bool out, std::string* connected) {
+  snd_seq_addr_t addr;
+  std::string name;
+  if (!AutoConnectWanted() || !FindAutoPort(c, out, &addr, &name)) return;
+  int err = out ? snd_seq_connect_to(c.seq, port, addr.client, addr.port)
+                : snd_seq_connect_from(c.seq, port, addr.client, addr.port);
+  if (err >= 0 && connected) *connected = name;
+}
+
+std::unique_ptr<AlsaOut> OpenAlsaOut(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   int port = MakePort(*c, "midi_out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, error);
   if (port < 0) return nullptr;
-  if (!target.empty()) {
+  if (target.empty()) {
+    AutoConnect(*c, port, true, connected);
+  } else {
     snd_seq_addr_t addr;
     if (!ParseTarget(*c, target, &addr, error) ||
         snd_seq_connect_to(c->seq, port, addr.client, addr.port) < 0) {
@@ -181,12 +273,30 @@ std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
   return std::make_unique<AlsaOut>(std::move(c), port, encoder);
 }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
+}  // namespace
+
+std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error, std::string* connected) {
+  return OpenAlsaOut(target, error, connected);
+}
+
+std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error, std::string* connected) {
+  std::unique_ptr<AlsaOut> out = OpenAlsaOut({}, error, connected);
+  if (!out) return nullptr;
+  if (!out->Connected()) {
+    *error = "nothing is connected to the ALSA port";
+    return nullptr;
+  }
+  return out;
+}
+
+std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   int port = MakePort(*c, "midi_in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, error);
   if (port < 0) return nullptr;
-  if (!target.empty()) {
+  if (target.empty()) {
+    AutoConnect(*c, port, false, connected);
+  } else {
     snd_seq_addr_t addr;
     if (!ParseTarget(*c, target, &addr, error) ||
         snd_seq_connect_from(c->seq, port, addr.client, addr.port) < 0) {
@@ -206,12 +316,14 @@ std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
 
 #else  // built without ALSA
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error) {
+std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error, std::string*) {
   *error = "built without ALSA";
   return nullptr;
 }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error) {
+std::unique_ptr<MidiOut> OpenConnectedOut(std::string* error, std::string*) { return OpenOut({}, error); }
+
+std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error, std::string*) {
   *error = "built without ALSA";
   return nullptr;
 }

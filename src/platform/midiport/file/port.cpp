@@ -16,17 +16,17 @@ class FileOut final : public MidiOut {
   FileOut(int fd, std::string path) : fd_(fd), path_(std::move(path)), start_ns_(EndpointNowNs()) {}
   ~FileOut() override { close(fd_); }
 
-  // One line: "<seconds>.<nanoseconds> <hex bytes>". Long dumps continue on
-  // further lines with the same time.
-  void Send(const uint8_t* bytes, size_t n, int64_t when_ns) override {
+  // One line: "<seconds>.<nanoseconds> P<port from 1> <hex bytes>". Long
+  // dumps continue on further lines with the same time.
+  void Send(const uint8_t* bytes, size_t n, int64_t when_ns, int port) override {
     if (failed_) return;
     int64_t t = when_ns - start_ns_;
     if (t < 0) t = 0;
     char line[16 * 3 + 40];
     size_t done = 0;
     do {
-      int len = std::snprintf(line, sizeof line, "%" PRId64 ".%09" PRId64, t / 1'000'000'000,
-                              t % 1'000'000'000);
+      int len = std::snprintf(line, sizeof line, "%" PRId64 ".%09" PRId64 " P%d", t / 1'000'000'000,
+                              t % 1'000'000'000, port + 1);
       for (size_t i = 0; i < 16 && done < n; ++i, ++done) {
         len += std::snprintf(line + len, sizeof line - static_cast<size_t>(len), " %02X",
                              bytes[done]);

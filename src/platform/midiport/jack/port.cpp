@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace quav::midiport::jack {
 
@@ -21,7 +23,10 @@ constexpr size_t RING_BYTES = 1 << 16;
 struct Header {
   int64_t time_ns;  // CLOCK_MONOTONIC
   uint32_t length;
+  uint32_t port;    // MIDI Out port 0-15 (MIDI In: 0)
 };
+
+constexpr int OUT_PORTS = 16;
 
 void SilentJack(const char*) {}
 
@@ -29,7 +34,8 @@ void SilentJack(const char*) {}
 // JACK's thread; it meets the runner only through the two lock-free rings.
 struct Client {
   jack_client_t* client = nullptr;
-  std::atomic<jack_port_t*> out_port{nullptr};
+  // MIDI Out port n (0-15): midi_out, then "out 2" ... "out 16" as songs use them.
+  std::atomic<jack_port_t*> out_ports[OUT_PORTS] = {};
   std::atomic<jack_port_t*> in_port{nullptr};
   jack_ringbuffer_t* out_ring = nullptr;
   jack_ringbuffer_t* in_ring = nullptr;
@@ -46,13 +52,17 @@ struct Client {
   }
 
   void ProcessOut(jack_nframes_t nframes, jack_time_t cycle_us, jack_time_t next_us) {
-    jack_port_t* port = out_port.load(std::memory_order_acquire);
-    if (!port) return;
-    void* buf = jack_port_get_buffer(port, nframes);
-    jack_midi_clear_buffer(buf);
+    void* bufs[OUT_PORTS] = {};
+    jack_nframes_t lasts[OUT_PORTS] = {};
+    for (int p = 0; p < OUT_PORTS; ++p) {
+      if (jack_port_t* port = out_ports[p].load(std::memory_order_acquire)) {
+        bufs[p] = jack_port_get_buffer(port, nframes);
+        jack_midi_clear_buffer(bufs[p]);
+      }
+    }
+    if (!bufs[0]) return;
     int64_t span_us = static_cast<int64_t>(next_us - cycle_us);
     if (span_us <= 0) span_us = 1;
-    jack_nframes_t last = 0;
     Header h;
     while (jack_ringbuffer_read_space(out_ring) >= sizeof h) {
       jack_ringbuffer_peek(out_ring, reinterpret_cast<char*>(&h), sizeof h);
@@ -61,10 +71,12 @@ struct Client {
       int64_t t_us = h.time_ns / 1000 + jack_minus_mono_us;
       int64_t offset = (t_us - static_cast<int64_t>(cycle_us)) * nframes / span_us + nframes;
       if (offset >= nframes) break;  // belongs to a later period
-      jack_nframes_t at = offset < last ? last : static_cast<jack_nframes_t>(offset);
       jack_ringbuffer_read_advance(out_ring, sizeof h);
-      jack_midi_data_t* data = jack_midi_event_reserve(buf, at, h.length);
-      if (!data) {  // no room left in this period's buffer: dropped
+      void* buf = h.port < OUT_PORTS ? bufs[h.port] : nullptr;
+      jack_nframes_t& last = lasts[h.port < OUT_PORTS ? h.port : 0];
+      jack_nframes_t at = offset < last ? last : static_cast<jack_nframes_t>(offset);
+      jack_midi_data_t* data = buf ? jack_midi_event_reserve(buf, at, h.length) : nullptr;
+      if (!data) {  // a port not made, or no room left in this period's buffer: dropped
         jack_ringbuffer_read_advance(out_ring, h.length);
         continue;
       }
@@ -83,7 +95,7 @@ struct Client {
       if (jack_midi_event_get(&ev, buf, i) != 0) continue;
       int64_t t_us = static_cast<int64_t>(cycle_us) +
                      static_cast<int64_t>(ev.time) * static_cast<int64_t>(next_us - cycle_us) / nframes;
-      Header h{(t_us - jack_minus_mono_us) * 1000, static_cast<uint32_t>(ev.size)};
+      Header h{(t_us - jack_minus_mono_us) * 1000, static_cast<uint32_t>(ev.size), 0};
       if (jack_ringbuffer_write_space(in_ring) < sizeof h + ev.size) break;  // runner far behind
       jack_ringbuffer_write(in_ring, reinterpret_cast<const char*>(&h), sizeof h);
       jack_ringbuffer_write(in_ring, reinterpret_cast<const char*>(ev.buffer), ev.size);
@@ -139,20 +151,41 @@ void ReportGone(const char* direction, bool* reported) {
   MidiNoticeF("%s: the JACK server went away; going on without it", direction);
 }
 
+jack_port_t* Register(Client& c, const char* name, unsigned long flags, std::string* error) {
+  jack_port_t* port = jack_port_register(c.client, name, JACK_DEFAULT_MIDI_TYPE, flags, 0);
+  if (!port) *error = std::string("JACK would not make the port ") + name;
+  return port;
+}
+
 class JackOut final : public MidiOut {
  public:
-  JackOut(std::shared_ptr<Client> c, jack_port_t* port) : client_(std::move(c)), port_(port) {}
+  explicit JackOut(std::shared_ptr<Client> c) : client_(std::move(c)) {}
   ~JackOut() override {
-    client_->out_port = nullptr;
-    if (!client_->gone) jack_port_unregister(client_->client, port_);
+    for (std::atomic<jack_port_t*>& slot : client_->out_ports) {
+      jack_port_t* port = slot.exchange(nullptr);
+      if (port && !client_->gone) jack_port_unregister(client_->client, port);
+    }
   }
 
-  void Send(const uint8_t* bytes, size_t n, int64_t when_ns) override {
+  void UsePorts(uint16_t ports) override {
+    for (int p = 1; p < OUT_PORTS; ++p) {
+      if (!(ports >> p & 1) || client_->out_ports[p].load() || client_->gone) continue;
+      std::string name = "out " + std::to_string(p + 1);
+      std::string error;
+      if (jack_port_t* port = Register(*client_, name.c_str(), JackPortIsOutput, &error)) {
+        client_->out_ports[p].store(port, std::memory_order_release);
+      } else {
+        MidiNoticeF("MIDI Out: %s", error.c_str());
+      }
+    }
+  }
+
+  void Send(const uint8_t* bytes, size_t n, int64_t when_ns, int port) override {
     if (client_->gone) {
       ReportGone("MIDI Out", &reported_);
       return;
     }
-    Header h{when_ns, static_cast<uint32_t>(n)};
+    Header h{when_ns, static_cast<uint32_t>(n), static_cast<uint32_t>(port)};
     if (jack_ringbuffer_write_space(client_->out_ring) < sizeof h + n) return;  // full: dropped
     jack_ringbuffer_write(client_->out_ring, reinterpret_cast<const char*>(&h), sizeof h);
     jack_ringbuffer_write(client_->out_ring, reinterpret_cast<const char*>(bytes), n);
@@ -160,7 +193,6 @@ class JackOut final : public MidiOut {
 
  private:
   std::shared_ptr<Client> client_;
-  jack_port_t* port_;
   bool reported_ = false;
 };
 
@@ -205,34 +237,64 @@ class JackIn final : public MidiIn {
   int64_t piece_time_ns_ = 0;
 };
 
-jack_port_t* Register(Client& c, const char* name, unsigned long flags, std::string* error) {
-  jack_port_t* port = jack_port_register(c.client, name, JACK_DEFAULT_MIDI_TYPE, flags, 0);
-  if (!port) *error = std::string("JACK would not make the port ") + name;
-  return port;
+// The first MIDI port with the flags that belongs to another client; empty
+// when there is none.
+std::string FirstOtherPort(Client& c, unsigned long flags) {
+  std::string own = std::string(jack_get_client_name(c.client)) + ":";
+  std::string found;
+  if (const char** ports = jack_get_ports(c.client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+    for (const char** p = ports; *p && found.empty(); ++p) {
+      if (std::string_view(*p).substr(0, own.size()) != own) found = *p;
+    }
+    jack_free(ports);
+  }
+  return found;
+}
+
+bool AutoConnectWanted() {
+  const char* v = std::getenv("QUAV_MIDI_CONNECT");
+  return !(v && std::strcmp(v, "none") == 0);
+}
+
+// Connects MIDI Out to the first hardware synth, else a soft synth; MIDI In
+// from the first hardware source. Quietly nothing when there is none.
+void AutoConnect(Client& c, jack_port_t* port, bool out, std::string* connected) {
+  if (!AutoConnectWanted()) return;
+  std::string other = FirstOtherPort(c, (out ? JackPortIsInput : JackPortIsOutput) | JackPortIsPhysical);
+  if (other.empty() && out) other = FirstOtherPort(c, JackPortIsInput);
+  if (other.empty()) return;
+  const char* own = jack_port_name(port);
+  if (jack_connect(c.client, out ? own : other.c_str(), out ? other.c_str() : own) == 0 && connected) {
+    *connected = other;
+  }
 }
 
 }  // namespace
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error) {
+std::unique_ptr<MidiOut> OpenOut(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   jack_port_t* port = Register(*c, "midi_out", JackPortIsOutput, error);
   if (!port) return nullptr;
-  if (!target.empty() && jack_connect(c->client, jack_port_name(port), std::string(target).c_str()) != 0) {
+  if (target.empty()) {
+    AutoConnect(*c, port, true, connected);
+  } else if (jack_connect(c->client, jack_port_name(port), std::string(target).c_str()) != 0) {
     *error = "cannot connect to " + std::string(target);
     jack_port_unregister(c->client, port);
     return nullptr;
   }
-  c->out_port.store(port, std::memory_order_release);
-  return std::make_unique<JackOut>(std::move(c), port);
+  c->out_ports[0].store(port, std::memory_order_release);
+  return std::make_unique<JackOut>(std::move(c));
 }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
+std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error, std::string* connected) {
   auto c = SharedClient(error);
   if (!c) return nullptr;
   jack_port_t* port = Register(*c, "midi_in", JackPortIsInput, error);
   if (!port) return nullptr;
-  if (!target.empty() && jack_connect(c->client, std::string(target).c_str(), jack_port_name(port)) != 0) {
+  if (target.empty()) {
+    AutoConnect(*c, port, false, connected);
+  } else if (jack_connect(c->client, std::string(target).c_str(), jack_port_name(port)) != 0) {
     *error = "cannot connect from " + std::string(target);
     jack_port_unregister(c->client, port);
     return nullptr;
@@ -241,14 +303,22 @@ std::unique_ptr<MidiIn> OpenIn(std::string_view target, std::string* error) {
   return std::make_unique<JackIn>(std::move(c), port);
 }
 
+unsigned ServerSampleRate() {
+  std::string error;
+  auto c = SharedClient(&error);
+  return c ? jack_get_sample_rate(c->client) : 0;
+}
+
 #else  // built without JACK
 
-std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error) {
+unsigned ServerSampleRate() { return 0; }
+
+std::unique_ptr<MidiOut> OpenOut(std::string_view, std::string* error, std::string*) {
   *error = "built without JACK";
   return nullptr;
 }
 
-std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error) {
+std::unique_ptr<MidiIn> OpenIn(std::string_view, std::string* error, std::string*) {
   *error = "built without JACK";
   return nullptr;
 }

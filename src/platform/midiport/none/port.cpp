@@ -5,7 +5,7 @@ namespace {
 
 class NoOut final : public MidiOut {
  public:
-  void Send(const uint8_t*, size_t, int64_t) override {}
+  void Send(const uint8_t*, size_t, int64_t, int) override {}
 };
 
 class NoIn final : public MidiIn {

@@ -16,20 +16,37 @@ class RawOut final : public MidiOut {
   RawOut(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~RawOut() override { close(fd_); }
 
-  void Send(const uint8_t* bytes, size_t n, int64_t) override {
-    if (failed_) return;
-    ssize_t r = WriteQuietly(fd_, bytes, n);
-    if (r == static_cast<ssize_t>(n)) return;
-    if (r >= 0 || errno == EAGAIN) return;  // device busy: the message is lost, nobody waits
-    failed_ = true;
-    MidiNoticeF("MIDI Out: %s went away (%s); going on without it", path_.c_str(),
-                std::strerror(errno));
+  // A message for another port than the last is preceded by the port
+  // select of multi-port interfaces, 0xF5 and the port number from 1; the
+  // first port needs none until another was selected, so a one-port song
+  // sends exactly its messages. Never inside a system exclusive dump.
+  void Send(const uint8_t* bytes, size_t n, int64_t, int port) override {
+    if (failed_ || n == 0) return;
+    if (port != port_ && !in_dump_) {
+      const uint8_t select[2] = {0xF5, static_cast<uint8_t>(port + 1)};
+      if (!Write(select, 2)) return;
+      port_ = port;
+    }
+    if (bytes[0] == 0xF0 || (in_dump_ && bytes[0] < 0x80)) in_dump_ = bytes[n - 1] != 0xF7;
+    Write(bytes, n);
   }
 
  private:
+  bool Write(const uint8_t* bytes, size_t n) {
+    ssize_t r = WriteQuietly(fd_, bytes, n);
+    if (r == static_cast<ssize_t>(n)) return true;
+    if (r >= 0 || errno == EAGAIN) return false;  // device busy: the message is lost, nobody waits
+    failed_ = true;
+    MidiNoticeF("MIDI Out: %s went away (%s); going on without it", path_.c_str(),
+                std::strerror(errno));
+    return false;
+  }
+
   int fd_;
   std::string path_;
   bool failed_ = false;
+  int port_ = 0;          // the port selected last
+  bool in_dump_ = false;  // inside a system exclusive dump sent in pieces
 };
 
 class RawIn final : public MidiIn {
