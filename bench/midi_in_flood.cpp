@@ -67,7 +67,7 @@ class FloodIn final : public MidiIn {
 
 class NullOut final : public MidiOut {
  public:
-  void Send(const uint8_t*, size_t, int64_t) override {}
+  void Send(const uint8_t*, size_t, int64_t, int) override {}
 };
 
 struct Stats {
