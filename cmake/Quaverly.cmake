@@ -33,12 +33,13 @@ function(quav_subsystem name)
   endif()
 endfunction()
 
-# quav_test(NAME LIBS lib... [LOCK name])
+# quav_test(NAME LIBS lib... [LOCK name] [NO_SHUFFLE])
 # One GoogleTest program per folder under tests/, from every .cpp in it.
 # LOCK: its tests share outside resources (a JACK server, tmux) and never
-# run at the same time as each other.
+# run at the same time as each other. NO_SHUFFLE: no whole shuffled run (its
+# tests are isolated by the processes and servers they start themselves).
 function(quav_test name)
-  cmake_parse_arguments(Q "" "LOCK" "LIBS" ${ARGN})
+  cmake_parse_arguments(Q "NO_SHUFFLE" "LOCK" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -59,6 +60,8 @@ function(quav_test name)
   # The whole program once more in one process, in random order: no test may
   # lean on what another left behind. Alone, since its tests share files and
   # servers with their single runs.
-  add_test(NAME ${exe}.shuffled COMMAND ${exe} --gtest_shuffle)
-  set_tests_properties(${exe}.shuffled PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  if(NOT Q_NO_SHUFFLE)
+    add_test(NAME ${exe}.shuffled COMMAND ${exe} --gtest_shuffle)
+    set_tests_properties(${exe}.shuffled PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  endif()
 endfunction()

@@ -441,6 +441,10 @@ void OnTrackRequest(int n) {
     Send(MPU_DATA_END);
     return;
   }
+  // The interface asks only once it has played what it was handed last, so
+  // that message no longer stands for a note to come, whatever goes out now
+  // (a timing overflow or a wait for a bank keeps no note in flight).
+  engine.in_flight[n] = PendingNote{};
   MpuTrackSlot& s = state->slots[n];
   if (s.delta >= TIMING_OVERFLOW_TICKS) {
     Send(MPU_TIMING_OVERFLOW);

@@ -107,8 +107,12 @@ void PumpInput(int wait_ms) {
   for (int reads = 0; reads < 16; ++reads) {
     int n = dev->Read(buf, sizeof buf, reads == 0 ? wait_ms : 0);
     now = dev->NowMs();
-    for (int i = 0; i < n; ++i) k.decoder.Feed(buf[i], now);
-    Drain();
+    // Drained byte by byte: the decoder holds only a few events, and a burst
+    // of typing (or pasted text) must reach the type-ahead whole.
+    for (int i = 0; i < n; ++i) {
+      k.decoder.Feed(buf[i], now);
+      Drain();
+    }
     if (n == 0) break;
   }
   k.decoder.Poll(now);

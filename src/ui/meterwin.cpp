@@ -41,7 +41,7 @@ const MapFrameLayout LAYOUT{19, 43, (80 - 43) / 2, "Meter Map", "Meas. Meter", 3
 const char DENOMINATORS[] = "Denominator\0A: 1\0B: 2\0C: 4\0D: 8\0E: 16\0F: 32\0";
 const DialogItem ADD_ITEMS[] = {
     {2, 3, "At Measure:", ITEM_INT, 1, 32767, nullptr},
-    {4, 3, "Numerator (BPM):", ITEM_INT, 1, METER_NUMERATOR_MAX, nullptr},
+    {5, 3, "Numerator (BPM):", ITEM_INT, 1, METER_NUMERATOR_MAX, nullptr},
     {2, 30, DENOMINATORS, ITEM_OPTIONS, 0, 0, nullptr},
 };
 const Dialog ADD_DIALOG{"Add meter change", 15, 48, 3, ADD_ITEMS};

@@ -49,17 +49,17 @@ const MapFrameLayout LAYOUT{19, 52, (80 - 52) / 2, "Tempo Map", heading, 3, 14, 
 
 const DialogItem ADD_ITEMS[] = {
     {2, 3, "At Time:", ITEM_TIME, 0, 0, nullptr},
-    {4, 3, "Tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
+    {5, 3, "Tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
 };
 const Dialog ADD_DIALOG{"Add new change", 11, 40, 2, ADD_ITEMS};
 
 const DialogItem FILL_ITEMS[] = {
     {2, 3, "Starting tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
-    {3, 3, "Ending tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
-    {5, 3, "From time:", ITEM_TIME, 0, 0, nullptr},
-    {6, 3, "Thru time:", ITEM_TIME, 0, 0, nullptr},
+    {5, 3, "Ending tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
+    {2, 30, "From time:", ITEM_TIME, 0, 0, nullptr},
+    {5, 30, "Thru time:", ITEM_TIME, 0, 0, nullptr},
 };
-const Dialog FILL_DIALOG{"Tempo fill", 13, 44, 4, FILL_ITEMS};
+const Dialog FILL_DIALOG{"Tempo fill", 11, 60, 4, FILL_ITEMS};
 
 int Selected() { return frame.list.current; }
 uint32_t SelectedStart() { return TempoEntries()[Selected()].start; }

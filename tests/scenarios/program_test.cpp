@@ -101,6 +101,58 @@ TEST(Program, StoppingEndsTheNotesThatSound) {
   Play(s);
 }
 
+// A type-1 file at 480 per quarter: a bass of half notes (key 36, channel
+// 2) on its first track, quarter notes (key 60, channel 1) on its second.
+void WriteBassAndMelody(const std::string& path) {
+  auto chunk = [](const std::string& body) {
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    std::string c = "MTrk";
+    for (int shift = 24; shift >= 0; shift -= 8) c += static_cast<char>(n >> shift);
+    return c + body;
+  };
+  std::string bass, melody;
+  for (int i = 0; i < 4; ++i) {
+    bass += std::string("\x00\x91\x24\x64", 4);
+    bass += std::string("\x87\x40\x81\x24\x40", 5);  // 960 ticks later
+  }
+  for (int i = 0; i < 8; ++i) {
+    melody += std::string("\x00\x90\x3C\x64", 4);
+    melody += std::string("\x83\x60\x80\x3C\x40", 5);
+  }
+  const std::string end("\x00\xFF\x2F\x00", 4);
+  std::string file("MThd\x00\x00\x00\x06\x00\x01\x00\x02\x01\xE0", 14);
+  file += chunk(bass + end) + chunk(melody + end);
+  std::ofstream(path, std::ios::binary) << file;
+}
+
+// Stopping in the middle of a half note of one track and a quarter note of
+// another ends both, on their own channels.
+TEST(Program, StoppingEndsTheNotesOfEveryTrack) {
+  Script s;
+  s.args = {"BASS.MID"};
+  s.prepare = [](const std::string& dir) { WriteBassAndMelody(dir + "/BASS.MID"); };
+  s.keys = {{F(4)}, {F(4), 800}};  // 1.6 beats in
+  s.check = [](Live& run) {
+    const std::vector<uint8_t> out = run.MidiOut();
+    int sounding[16][128] = {};
+    int started = 0;
+    for (size_t i = 0; i + 2 < out.size(); ++i) {
+      const int kind = out[i] & 0xF0, ch = out[i] & 0x0F, key = out[i + 1];
+      if (kind != 0x80 && kind != 0x90) continue;
+      if (out[i + 1] >= 0x80 || out[i + 2] >= 0x80) continue;
+      const bool on = kind == 0x90 && out[i + 2] != 0;
+      sounding[ch][key] += on ? 1 : -1;
+      started += on;
+      i += 2;
+    }
+    EXPECT_GE(started, 3) << "the first bass note and two melody notes";
+    for (int ch = 0; ch < 16; ++ch)
+      for (int key = 0; key < 128; ++key)
+        EXPECT_EQ(sounding[ch][key], 0) << "channel " << ch + 1 << " key " << key;
+  };
+  Play(s);
+}
+
 TEST(Program, ALoadedSongsSettingsReachTheInterface) {
   Script s;
   s.args = {"SET.WRK"};

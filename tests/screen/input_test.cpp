@@ -1,3 +1,5 @@
+#include <string>
+
 #include "screen_fixture.h"
 
 namespace quav {
@@ -23,6 +25,16 @@ TEST_F(InputTest, KeysAsTheProgramNamesThem) {
   EXPECT_EQ(WaitInput(), 97);
   EXPECT_EQ(WaitKey(), KEY_CTRL_LEFT);
   EXPECT_EQ(ShiftState() & SHIFT_CTRL, SHIFT_CTRL);
+}
+
+// Text that arrives in one burst (pasted, or typed over a slow link) keeps
+// every key up to the type-ahead's size, in order.
+TEST_F(InputTest, ABurstOfTypingKeepsEveryKey) {
+  const std::string text = "Intro in C, verse in G, chorus in D major!";  // 42 keys
+  term.Type(text);
+  std::string got;
+  while (KeyReady()) got += static_cast<char>(WaitKey());
+  EXPECT_EQ(got, text);
 }
 
 TEST_F(InputTest, LoneEscapeArrivesAfterTheTimeout) {

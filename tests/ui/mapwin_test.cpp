@@ -295,5 +295,65 @@ TEST_F(MapWindowTest, AnEmptyRegionNameFreesIt) {
   EXPECT_EQ(regions[0].name, nullptr);
 }
 
+// The Add and Fill dialogs of both maps: every number and time keeps a
+// frame of its own, so no label or value is drawn over.
+TEST_F(MapWindowTest, MapDialogsKeepEveryFieldInItsOwnFrame) {
+  struct Case {
+    void (*window)();
+    const char* key;
+    const char* title;
+    int col, width;  // the dialog's columns on the screen
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {TempoMapWindow, "a", "Add new change", 19, 40,
+       {
+           "╔═══════════╡Add new change╞═══════════╗",
+           "║          ┌────────────┐              ║",
+           "║  At Time:│    1:01:000│              ║",
+           "║          └────────────┘              ║",
+           "║        ┌──────┐                      ║",
+           "║  Tempo:│100   │                      ║",
+           "║        └──────┘                      ║",
+       }},
+      {TempoMapWindow, "f", "Tempo fill", 9, 60,
+       {
+           "╔═══════════════════════╡Tempo fill╞═══════════════════════╗",
+           "║                 ┌──────┐              ┌────────────┐     ║",
+           "║  Starting tempo:│100   │    From time:│    1:01:000│     ║",
+           "║                 └──────┘              └────────────┘     ║",
+           "║               ┌──────┐                ┌────────────┐     ║",
+           "║  Ending tempo:│100   │      Thru time:│    1:01:000│     ║",
+           "║               └──────┘                └────────────┘     ║",
+       }},
+      {MeterMapWindow, "a", "Add meter change", 15, 48,
+       {
+           "╔══════════════╡Add meter change╞══════════════╗",
+           "║             ┌──────┐                         ║",
+           "║  At Measure:│1     │       ┌─Denominator─┐   ║",
+           "║             └──────┘       │( ) A: 1     │   ║",
+           "║                  ┌──────┐  │( ) B: 2     │   ║",
+           "║  Numerator (BPM):│4     │  │(*) C: 4     │   ║",
+           "║                  └──────┘  │( ) D: 8     │   ║",
+       }},
+  };
+  for (const Case& c : cases) {
+    snapshots.clear();
+    TypeLater(c.key);
+    term.Type(keys::ESC, 200);
+    term.Type(keys::ESC);
+    c.window();
+    // The screen while the dialog waits, from its title row down.
+    std::vector<std::string> got;
+    for (const Snapshot& shot : snapshots) {
+      for (size_t r = 0; r < shot.rows.size() && got.empty(); ++r) {
+        if (shot.rows[r].find(c.title) == std::string::npos) continue;
+        for (size_t b = r; b < r + c.want.size() && b < shot.rows.size(); ++b) got.push_back(Cut(shot.rows[b], c.col, c.width));
+      }
+    }
+    EXPECT_EQ(got, c.want) << c.title;
+  }
+}
+
 }  // namespace
 }  // namespace quav
