@@ -308,6 +308,8 @@ int PasteClipboard(const PasteSpec& spec) {
       }
     }
     MergeRunsBackward(runs, out, s.count);
+    // A track that was empty plays what it was given, as after recording.
+    if (dest[d].old_count == 0) tracks[d].flags = static_cast<uint8_t>(tracks[d].flags & ~TRACK_MUTED);
   }
   return PASTE_DONE;
 }

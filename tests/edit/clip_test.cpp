@@ -223,6 +223,15 @@ TEST_F(ClipTest, PasteToOneTrackMergesEveryClipboardTrackIntoTheTarget) {
   UndoCommand();
   EXPECT_EQ(Stamps(Events(0)), (std::vector<Stamp>{{960, 3}}));
 
+  // Into an empty (so muted) track: it plays what it was given.
+  current_track = 7;
+  tracks[7].flags |= TRACK_MUTED;
+  TypeLater("\r");
+  PasteToOneTrackCommand();
+  EXPECT_EQ(tracks[7].stream.count, 3);
+  EXPECT_FALSE(tracks[7].flags & TRACK_MUTED);
+  current_track = 0;
+
   // Two selected tracks: no single target, no dialog, nothing done.
   SetTrackSelected(1, true);
   SetTrackSelected(2, true);
