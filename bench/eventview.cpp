@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "ratio_reporter.h"
+#include "view_bench.h"
 #include "platform/term/fake_terminal.h"
 #include "platform/term/keycodes.h"
 #include "platform/term/termdev.h"
@@ -91,24 +91,5 @@ BENCHMARK(SeekSmall)->Name("SeekNow256/64")->Unit(benchmark::kMicrosecond);
 }  // namespace quav
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!quav::HeapInit(250, UINT32_MAX, 0)) {
-    std::fprintf(stderr, "bench_eventview: no heap arena\n");
-    return 1;
-  }
-  quav::SetActiveTerminal(&quav::term);
-  if (!quav::InitScreenWith(nullptr) || !quav::InitTrackTable() || !quav::CreateMeterMap(4, 2, false) ||
-      !quav::CreateTempoMap(100, false) || !quav::CreateViewWindows()) {
-    std::fprintf(stderr, "bench_eventview: no screen or song\n");
-    return 1;
-  }
-  quav::RatioReporter reporter("4096", "64", "4096/64 (under 3)");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  quav::ClearTrackTable();
-  quav::DeleteViewWindows();
-  quav::ShutdownScreen();
-  quav::SetActiveTerminal(nullptr);
-  quav::HeapShutdown();
-  return 0;
+  return quav::RunViewBenchmarks(argc, argv, quav::term, "bench_eventview", "4096", "64", "4096/64 (under 3)");
 }
