@@ -44,16 +44,12 @@ void StartWithWholeSongMarked(TmuxSession& t) {
   t.SendKeys("e");
 }
 
-std::string Program(const std::string& dir) {
-  return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'";
-}
-
 TEST(InterpolateE2e, VelocitiesChangedSavedAndUndone) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
   const std::string wrk = dir.path() + "/SONG.WRK";
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", wrk));
-  TmuxSession t(Program(dir.path()));
+  TmuxSession t(SongCommand(dir.path()));
   StartWithWholeSongMarked(t);
   if (HasFatalFailure()) return;
 
@@ -111,7 +107,7 @@ TEST(QuantizeE2e, ALooseTakeOntoQuartersSavedAndUndone) {
   ASSERT_TRUE(dir.ok());
   const std::string wrk = dir.path() + "/SONG.WRK";
   ASSERT_TRUE(WriteLooseTake(dir.path() + "/IN.MID", wrk));
-  TmuxSession t(Program(dir.path()));
+  TmuxSession t(SongCommand(dir.path()));
   StartWithWholeSongMarked(t);
   if (HasFatalFailure()) return;
 

@@ -168,4 +168,14 @@ bool QuitDiscardingChanges(TmuxSession& t) {
   return t.WaitFor("EXITED=0", 15000);
 }
 
+std::string SongCommand(const std::string& dir) {
+  return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'";
+}
+
+bool PastSignOnWithSong(TmuxSession& t) {
+  if (!t.WaitFor("Q  U  A  V  E  R  L  Y")) return false;
+  t.SendKeys("x");
+  return t.WaitFor(" Num Name", 15000) && t.WaitFor("SONG");
+}
+
 }  // namespace quav::e2e

@@ -50,6 +50,12 @@ bool QuitDiscardingChanges(TmuxSession& t);
 // Writes a small Standard MIDI File with two notes at midi_path and converts
 // it with quavtool, as a user would, into a work file at wrk_path. false on
 // failure.
+// The program started in dir on its SONG.WRK, then how it ended, held on
+// screen.
+std::string SongCommand(const std::string& dir);
+// Past the sign-on screen (one key) to the Track view with SONG loaded.
+bool PastSignOnWithSong(TmuxSession& t);
+
 bool WriteTwoNoteSong(const std::string& midi_path, const std::string& wrk_path);
 
 // Runs argv, gives what it printed on standard output.
