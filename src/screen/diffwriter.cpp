@@ -98,8 +98,7 @@ int DiffWriter::CharBytes(uint8_t ch) const {
 
 void DiffWriter::PutChar(uint8_t ch, std::string& out) {
   if (!utf8_) {
-    // Raw PC codes: controls and code 0 would act on the terminal; show blanks.
-    out += static_cast<char>(ch < 0x20 || ch == 0x7F ? ' ' : ch);
+    out += static_cast<char>(Cp437RawByte(ch));
     return;
   }
   char u[4];

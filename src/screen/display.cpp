@@ -31,7 +31,7 @@ const char* const kAnsiBg[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
 
 void AnsiChar(uint8_t ch) {
   if (g.raw) {
-    g.out += static_cast<char>(ch);
+    g.out += static_cast<char>(Cp437RawByte(ch));
     return;
   }
   char u[4];

@@ -50,6 +50,22 @@ TEST_F(AnsiTest, RawPcCodesWhenTheTerminalShowsThem) {
   EXPECT_EQ(Shown(0, 0, 1), "│");
 }
 
+TEST_F(AnsiTest, RawPcCodesNeverSendControlBytesFromText) {
+  // A track or file name read from outside may hold any byte; sent raw, an
+  // escape or a bell in it would act on the terminal instead of showing.
+  setenv("QUAV_TERM_CP437", "1", 1);
+  Restart("color,big,ansi");
+  unsetenv("QUAV_TERM_CP437");
+  term.SetRawCp437(true);
+  const char text[] = {'a', '\x1b', ']', '0', ';', 'x', '\x07', '\x7f', '\x0d', '\x1b', '[', '2', 'J', 'b', 0};
+  PutRawString(root, text);
+  root->flags |= WIN_KEEP_CURSOR;
+  term.ClearOutput();
+  RefreshWindow(root);
+  EXPECT_EQ(term.Output(), "\x1b[1;1H\x1b[0m\x1b[37m\x1b[40ma ]0;x    [2Jb");
+  EXPECT_EQ(Shown(0, 0, 14), "a ]0;x    [2Jb");
+}
+
 TEST_F(AnsiTest, FullRedrawNeverWritesTheBottomRightCell) {
   SetColors(root, 0, 7);
   ClearWindow(root);
