@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/report.h"
 #include "platform/term/keycodes.h"
@@ -45,7 +46,8 @@ int FrameReach(const DialogItem& it) {
     case ITEM_INT: return 7;
     case ITEM_UNSIGNED: return 6;
     case ITEM_PITCH: return 4;
-    case ITEM_TEXT: return it.high + 1;
+    case ITEM_TEXT:
+    case ITEM_SECRET: return it.high + 1;
     default: return 0;
   }
 }
@@ -54,7 +56,7 @@ int ClickReach(const DialogItem& it) { return it.kind == ITEM_TIME ? 17 : FrameR
 
 bool IsField(const DialogItem& it) {
   return it.kind == ITEM_TIME || it.kind == ITEM_INT || it.kind == ITEM_UNSIGNED ||
-         it.kind == ITEM_PITCH || it.kind == ITEM_TEXT;
+         it.kind == ITEM_PITCH || it.kind == ITEM_TEXT || it.kind == ITEM_SECRET;
 }
 
 void DrawValue(Window* w, const DialogItem& it, void* v) {
@@ -82,6 +84,10 @@ void DrawValue(Window* w, const DialogItem& it, void* v) {
       break;
     case ITEM_TEXT:
       WindowPrintfAt(w, it.row, vc, "%-*.*s", it.high, it.high, static_cast<char*>(v));
+      break;
+    case ITEM_SECRET:
+      WindowPrintfAt(w, it.row, vc, "%-*s", it.high,
+                     std::string(strnlen(static_cast<char*>(v), static_cast<size_t>(it.high)), '*').c_str());
       break;
     default:
       break;
@@ -198,6 +204,12 @@ int EditItem(Run& r, int i, int first_key) {
     case ITEM_TEXT:
       key = EditText(w, static_cast<char*>(v), it.row, vc, it.low, it.high, false, TEXT_FIELD_KEYS);
       break;
+    case ITEM_SECRET: {
+      int cursor = 0;
+      key = EditLine(w, static_cast<char*>(v), it.row, vc, it.low, it.high, false, TEXT_FIELD_KEYS, FIELD_SECRET,
+                     false, &cursor);
+      break;
+    }
     default:
       return KEY_TAB;
   }
@@ -414,12 +426,23 @@ void RedrawDialogItems(const Dialog& d, Window* w, void* const* values) {
   for (int i = 0; i < d.item_count && i < MAX_ITEMS; ++i) DrawValue(w, d.items[i], values[i]);
 }
 
-int PromptText(char* text, const char* prompt, int min_len, int width) {
+namespace {
+
+int PromptTextKind(char* text, const char* prompt, int min_len, int width, DialogItemKind kind) {
   const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item{2, 2, prompt, ITEM_TEXT, static_cast<int16_t>(min_len), static_cast<int16_t>(width),
-                        nullptr};
+  const DialogItem item{2, 2, prompt, kind, static_cast<int16_t>(min_len), static_cast<int16_t>(width), nullptr};
   const Dialog d{nullptr, 10, static_cast<uint8_t>(width + len + 8), 1, &item};
   return RunDialog(d, {text});
+}
+
+}  // namespace
+
+int PromptText(char* text, const char* prompt, int min_len, int width) {
+  return PromptTextKind(text, prompt, min_len, width, ITEM_TEXT);
+}
+
+int PromptSecret(char* text, const char* prompt, int width) {
+  return PromptTextKind(text, prompt, 0, width, ITEM_SECRET);
 }
 
 int PromptInt(int16_t* value, const char* prompt, int low, int high) {

@@ -30,6 +30,7 @@ enum DialogItemKind : int16_t {
   ITEM_STATIC = 6,    // no value; never focused
   ITEM_BUTTONS = 7,   // no value; its Buttons in `buttons`; never focused
   ITEM_TEXT = 8,      // char[high + 1], at least low characters
+  ITEM_SECRET = 9,    // as ITEM_TEXT, each character shown as "*"
 };
 
 struct DialogItem {
@@ -83,6 +84,8 @@ void RedrawDialogItems(const Dialog& d, Window* w, void* const* values);
 // PromptTime store the value only on DIALOG_OKAY; PromptText edits text
 // (room for width + 1 characters) in place.
 int PromptText(char* text, const char* prompt, int min_len, int width);
+// PromptText for a password: what is typed shows as "*".
+int PromptSecret(char* text, const char* prompt, int width);
 int PromptInt(int16_t* value, const char* prompt, int low, int high);
 int PromptTime(uint32_t* time, const char* prompt);
 
