@@ -93,6 +93,19 @@ TEST_F(QuavtoolTest, ConvertWritesTheSameFileOrAMidiFile) {
   EXPECT_NE(r.out.find("   1                               3 bytes\n"), std::string::npos) << r.out;
 }
 
+TEST_F(QuavtoolTest, OutputThatCannotBeWrittenIsAFailure) {
+  if (!DosExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(Quavtool("convert " + Path("song.wrk") + " " + Path("song.mid")).status, 0);
+  for (const char* verb : {"info", "dump"}) {
+    for (const char* file : {"song.wrk", "song.mid"}) {
+      // Standard error to the pipe, standard output to a full disk.
+      ToolRun r = Quavtool(std::string(verb) + " " + Path(file) + " 3>&1 1>/dev/full 2>&3 #");
+      EXPECT_EQ(r.status, 1) << verb << " " << file << ": " << r.out;
+      EXPECT_NE(r.out.find("quavtool: "), std::string::npos) << verb << " " << file << ": " << r.out;
+    }
+  }
+}
+
 TEST_F(QuavtoolTest, BadFilesExitWithOneAndBadUsageWithTwo) {
   Write("cut.wrk", ReadFileBytes(Path("song.wrk")).substr(0, 100));
   Write("text.wrk", "just some text");
