@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -675,6 +677,22 @@ TEST_F(ShellTest, AWorkFileSavedInTheShellBringsTheReloadQuestion) {
   EXPECT_EQ(ShellCommand(), 1);
   EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
   EXPECT_STREQ(tracks[0].name, "In memory");
+}
+
+TEST_F(ShellTest, AWorkFileRewrittenWithinTheSameSecondBringsTheReloadQuestion) {
+  // A script is quick: its new copy of the work file may carry the same
+  // second as the one the song was loaded from.
+  MakeSong("SONG.WRK", "On disk");
+  MakeSong("OTHER.WRK", "From the script");
+  const std::string at = std::to_string(time(nullptr) + 100);
+  ASSERT_EQ(std::system(("touch -d @" + at + " " + disk.Path("SONG.WRK")).c_str()), 0);
+  ASSERT_EQ(LoadCommand(disk.Path("SONG.WRK").c_str()), 1);
+  Script("copy.sh", "cp OTHER.WRK SONG.WRK && touch -d @" + at + ".5 SONG.WRK\n");
+  UseShell("copy.sh");
+  Answer("\r");  // No is the default
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
+  EXPECT_STREQ(tracks[0].name, "On disk");
 }
 
 TEST_F(ShellTest, EscapeAtTheSaveQuestionCancelsTheShell) {
