@@ -1,6 +1,8 @@
 #include "ui/dialog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -444,6 +446,18 @@ int PromptText(char* text, const char* prompt, int min_len, int width) {
 int PromptSecret(char* text, const char* prompt, int width) {
   return PromptTextKind(text, prompt, 0, width, ITEM_SECRET);
 }
+
+LongFieldText::LongFieldText(const std::string& whole, int width, bool keep_end) : whole_(whole) {
+  const size_t fits = static_cast<size_t>(std::clamp(width, 4, LONG_FIELD_MAX));
+  std::string shown = whole;
+  if (shown.size() > fits) {
+    shown = keep_end ? "..." + shown.substr(shown.size() - (fits - 3)) : shown.substr(0, fits - 3) + "...";
+  }
+  std::snprintf(text, sizeof text, "%s", shown.c_str());
+  shown_ = text;
+}
+
+std::string LongFieldText::Taken() const { return shown_ == text ? whole_ : std::string(text); }
 
 int PromptInt(int16_t* value, const char* prompt, int low, int high) {
   const int len = static_cast<int>(std::strlen(prompt));

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "screen/window.h"
 #include "ui/button.h"
@@ -88,6 +89,24 @@ int PromptText(char* text, const char* prompt, int min_len, int width);
 int PromptSecret(char* text, const char* prompt, int width);
 int PromptInt(int16_t* value, const char* prompt, int low, int high);
 int PromptTime(uint32_t* time, const char* prompt);
+
+// The starting text of a text field of `width` characters (at most
+// LONG_FIELD_MAX). One that does not fit shows its start (keep_end false) or
+// its end (keep_end true) with "..." for the rest; a field left as shown
+// stands for the whole text.
+constexpr int LONG_FIELD_MAX = 95;
+class LongFieldText {
+ public:
+  LongFieldText(const std::string& whole, int width, bool keep_end);
+  // What the user chose: the whole text when the field was left as shown.
+  std::string Taken() const;
+
+  char text[LONG_FIELD_MAX + 1] = "";  // the field's value for RunDialog / PromptText
+
+ private:
+  std::string whole_;
+  std::string shown_;
+};
 
 // The dialog colours of the installation: hot letters, text, background.
 uint8_t DialogHotColor();

@@ -1,6 +1,5 @@
 #include "ui/filename_dialog.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,30 +30,6 @@ bool Usable(const char* text, bool is_name) {
   return !is_name || !std::strchr(text, '/');
 }
 
-// A starting text for a field of `width` characters. One that does not fit
-// shows its start (keep_end false) or its end (keep_end true) with "..."
-// for the rest; the field left as shown stands for the whole text.
-class FieldText {
- public:
-  FieldText(const std::string& whole, int width, bool keep_end) : whole_(whole) {
-    std::string shown = whole;
-    const size_t fits = static_cast<size_t>(width);
-    if (shown.size() > fits) {
-      shown = keep_end ? "..." + shown.substr(shown.size() - (fits - 3)) : shown.substr(0, fits - 3) + "...";
-    }
-    std::snprintf(text, sizeof text, "%s", shown.c_str());
-    shown_ = text;
-  }
-  // What the user chose: the whole text when the field was left as shown.
-  std::string Taken() const { return shown_ == text ? whole_ : std::string(text); }
-
-  char text[std::max(NAME_WIDTH, PATH_WIDTH) + 1] = "";
-
- private:
-  std::string whole_;
-  std::string shown_;
-};
-
 }  // namespace
 
 int AskSaveFileName(std::string* path) {
@@ -67,8 +42,8 @@ int AskSaveFileName(std::string* path) {
     start_name = parts.name;
     start_dir = parts.dir.empty() ? "./" : parts.dir;
   }
-  FieldText name(start_name, NAME_WIDTH, false);
-  FieldText dir(start_dir, PATH_WIDTH, true);
+  LongFieldText name(start_name, NAME_WIDTH, false);
+  LongFieldText dir(start_dir, PATH_WIDTH, true);
   std::string chosen_name, chosen_dir;
   for (;;) {
     if (RunDialog(FILE_NAME_DIALOG, {name.text, dir.text}) != DIALOG_OKAY) return 0;

@@ -544,6 +544,19 @@ TEST_F(FileCommandsTest, RenameKeepsDirectoryAndExtensionAndRefusesBadNames) {
   EXPECT_EQ(ReadAll(disk.Path("TAKEN.TXT")), "other");
 }
 
+TEST_F(FileCommandsTest, RenameLeftAsShownKeepsANameLongerThanTheField) {
+  const std::string name = std::string(60, 'L') + ".TXT";
+  ASSERT_TRUE(disk.WriteFile(name, "text"));
+  // Left as shown, the name is the file's own, as for a short name: the
+  // rename is refused and nothing changes.
+  Answer("l\r");
+  Answer("\r");
+  Answer(" ");  // the box
+  RenameCommand();
+  EXPECT_EQ(ReadAll(disk.Path(name)), "text");
+  EXPECT_NE(seen.find("Cannot rename."), std::string::npos) << seen;
+}
+
 TEST_F(FileCommandsTest, EraseAsksFirst) {
   ASSERT_TRUE(disk.WriteFile("DOOMED.WRK", "x"));
   Answer("d\r");
