@@ -191,7 +191,7 @@ TEST_F(TempoTest, ManyChangesKeepTheClockWithinAFrame) {
     }
     std::vector<uint32_t> probes;
     for (int k = 0; k < tempo_map.count; ++k) {
-      probes.push_back(TempoEntries()[k].start);
+      probes.push_back(Copy(TempoEntries()[k].start));
       probes.push_back(TempoEntries()[k].start + c.step / 2);
     }
     for (uint32_t past : {1u, 4800u, 480000u, 48000000u}) probes.push_back(at + past);
