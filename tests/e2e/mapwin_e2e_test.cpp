@@ -18,12 +18,9 @@ TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
   const std::string bin = QUAV_BIN_DIR;
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/song.mid", dir.path() + "/SONG.WRK"));
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor("SONG", 15000)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // View / Tempo Map, Add: tempo 130 from beat 2 of measure 1, between the
   // song's two notes.

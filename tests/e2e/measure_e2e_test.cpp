@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "platform/temp_dir.h"
@@ -30,19 +29,11 @@ TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
   const std::string bin = QUAV_BIN_DIR;
-  {
-    std::ofstream f(dir.path() + "/song.mid", std::ios::binary);
-    f.write(reinterpret_cast<const char*>(SONG), sizeof SONG);
-  }
-  RunCapture({bin + "/quavtool", "convert", dir.path() + "/song.mid", dir.path() + "/SONG.WRK"});
-  ASSERT_TRUE(std::ifstream(dir.path() + "/SONG.WRK").good()) << "quavtool made no work file";
+  ASSERT_TRUE(WriteSong(SONG, dir.path() + "/song.mid", dir.path() + "/SONG.WRK")) << "quavtool made no work file";
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor("SONG", 15000)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // View / Measures by its hot key (again until the command loop runs: it
   // drops keys typed before it starts); track 2 has events in measures 1,

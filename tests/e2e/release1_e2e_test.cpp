@@ -26,11 +26,9 @@ TEST(Release1E2e, LoadAnOldFileAndSaveItAsACurrentOne) {
   ASSERT_EQ(dir.WriteFile("OLD.NOT", "From the first release\r\n"), 1);
   const std::string bin = QUAV_BIN_DIR;
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly; echo EXITED=$?; sleep 30'");
+  TmuxSession t(ProgramCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOn(t)) << t.Screen();
 
   ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
   t.SendKeys("l");

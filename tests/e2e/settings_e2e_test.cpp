@@ -38,11 +38,9 @@ TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
   const std::string bin = QUAV_BIN_DIR;
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // Settings / Metronome: a count-in of 2.
   ASSERT_TRUE(OpenSetting(t, "m", "Accent primary beats")) << t.Screen();

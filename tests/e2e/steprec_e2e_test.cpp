@@ -94,13 +94,11 @@ TEST(StepRecordE2e, ChordAndNoteFromJackAreStepRecordedAndSaved) {
   ASSERT_TRUE(WriteTwoNoteSong(dir + "/IN.MID", dir + "/SONG.WRK"));
   const std::string bin = QUAV_BIN_DIR;
 
-  TmuxSession t("sh -c 'cd " + dir + " && JACK_DEFAULT_SERVER=" + server +
-                " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=none QUAV_MIDI_IN=jack:quav_steps:out"
-                " QUAV_METRONOME=off " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir, "JACK_DEFAULT_SERVER=" + server +
+                                     " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=none"
+                                     " QUAV_MIDI_IN=jack:quav_steps:out QUAV_METRONOME=off"));
   ASSERT_TRUE(t.started());
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // Track 2, Sh-F3: the chord, released, then the single note.
   t.SendKeys("Down");

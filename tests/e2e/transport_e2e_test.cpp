@@ -90,25 +90,14 @@ TEST(TransportE2e, PlayAWorkFileThenRecordATake) {
   Keyboard keys;
   ASSERT_TRUE(keys.Open());
 
-  {
-    FILE* f = std::fopen((dir + "/song.mid").c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(SONG, 1, sizeof SONG, f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(WriteSong(SONG, dir + "/song.mid", dir + "/SONG.WRK")) << "quavtool made no work file";
   const std::string bin = QUAV_BIN_DIR;
-  RunCapture({bin + "/quavtool", "convert", dir + "/song.mid", dir + "/SONG.WRK"});
-  ASSERT_TRUE(std::ifstream(dir + "/SONG.WRK").good()) << "quavtool made no work file";
 
-  TmuxSession t("sh -c 'cd " + dir + " && JACK_DEFAULT_SERVER=" + server +
-                " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=jack:quav_dump:input"
-                " QUAV_MIDI_IN=jack:quav_keys:out QUAV_METRONOME=off " + bin +
-                "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir, "JACK_DEFAULT_SERVER=" + server +
+                                     " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=jack:quav_dump:input"
+                                     " QUAV_MIDI_IN=jack:quav_keys:out QUAV_METRONOME=off"));
   ASSERT_TRUE(t.started());
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor("SONG", 15000)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // F4: the song plays to its end and stops by itself.
   t.SendKeys("F4");
