@@ -27,40 +27,26 @@ using jacktest::Child;
 // batch of messages at a time.
 struct Keyboard {
   static constexpr int BATCHES = 4;  // chord on, chord off, note on, note off
-  jack_client_t* client = nullptr;
-  jack_port_t* port = nullptr;
   std::atomic<int> pending{-1};
-  static int Process(jack_nframes_t frames, void* arg) {
+  jacktest::MidiSource source;  // after pending: closed before it goes
+  static void Fill(void* buf, void* arg) {
     static const unsigned char batches[BATCHES][3][3] = {
         {{0x90, 60, 90}, {0x90, 64, 90}, {0x90, 67, 90}},
         {{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}},
         {{0x90, 72, 90}, {0, 0, 0}, {0, 0, 0}},
         {{0x80, 72, 0}, {0, 0, 0}, {0, 0, 0}},
     };
-    Keyboard* k = static_cast<Keyboard*>(arg);
-    void* buf = jack_port_get_buffer(k->port, frames);
-    jack_midi_clear_buffer(buf);
-    const int b = k->pending.exchange(-1);
+    const int b = static_cast<Keyboard*>(arg)->pending.exchange(-1);
     if (b >= 0 && b < BATCHES) {
       for (int i = 0; i < 3 && batches[b][i][0] != 0; ++i) {
         jack_midi_event_write(buf, static_cast<jack_nframes_t>(i), batches[b][i], 3);
       }
     }
-    return 0;
   }
-  bool Open() {
-    client = jack_client_open("quav_steps", JackNoStartServer, nullptr);
-    if (!client) return false;
-    port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(client, Process, this);
-    return port && jack_activate(client) == 0;
-  }
+  bool Open() { return source.Open("quav_steps", Fill, this); }
   void Play(int batch) {
     pending = batch;
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
-  ~Keyboard() {
-    if (client) jack_client_close(client);
   }
 };
 

@@ -37,30 +37,16 @@ const unsigned char SONG[] = {
 
 // A JACK client with one MIDI output: the keyboard the test plays.
 struct Keyboard {
-  jack_client_t* client = nullptr;
-  jack_port_t* port = nullptr;
   std::atomic<int> pending{0};  // 1: note-on due, 2: note-off due
-  static int Process(jack_nframes_t frames, void* arg) {
-    Keyboard* k = static_cast<Keyboard*>(arg);
-    void* buf = jack_port_get_buffer(k->port, frames);
-    jack_midi_clear_buffer(buf);
-    int p = k->pending.exchange(0);
+  jacktest::MidiSource source;  // after pending: closed before it goes
+  static void Fill(void* buf, void* arg) {
+    const int p = static_cast<Keyboard*>(arg)->pending.exchange(0);
     if (p != 0) {
       unsigned char msg[3] = {static_cast<unsigned char>(p == 1 ? 0x90 : 0x80), 67, static_cast<unsigned char>(p == 1 ? 99 : 0)};
       jack_midi_event_write(buf, 0, msg, 3);
     }
-    return 0;
   }
-  bool Open() {
-    client = jack_client_open("quav_keys", JackNoStartServer, nullptr);
-    if (!client) return false;
-    port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(client, Process, this);
-    return port && jack_activate(client) == 0;
-  }
-  ~Keyboard() {
-    if (client) jack_client_close(client);
-  }
+  bool Open() { return source.Open("quav_keys", Fill, this); }
 };
 
 std::string DumpText(const std::vector<Dumped>& got) {
