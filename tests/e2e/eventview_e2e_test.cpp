@@ -46,13 +46,7 @@ TEST(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
   ASSERT_TRUE(t.WaitFor("  1   1      1:02:000  Note    D 5 100   120")) << t.Screen();
 
   // File / Save, then File / Quit (nothing left to save).
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor("TRK  CH  TIME")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, "TRK  CH  TIME")) << t.Screen();
 
   const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
   EXPECT_NE(dump.find("       0     1:01:000 Note   ch 1  key  66 vel 100 dur 120"), std::string::npos) << dump;

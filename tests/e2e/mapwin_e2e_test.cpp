@@ -73,13 +73,7 @@ TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
   ASSERT_TRUE(t.WaitFor(" Num Name")) << t.Screen();
 
   // File / Save, File / Quit.
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor(" SONG ")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " SONG ")) << t.Screen();
 
   const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/SONG.WRK"});
   EXPECT_NE(info.find("Tempo map: 2 entries\n"

@@ -57,13 +57,7 @@ TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
   ASSERT_TRUE(t.WaitFor("*SONG")) << t.Screen();
 
   // File / Save, then File / Quit with nothing left to ask.
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor(" SONG")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " SONG")) << t.Screen();
 
   const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
   EXPECT_EQ(dump,

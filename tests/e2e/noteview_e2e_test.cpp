@@ -47,13 +47,7 @@ TEST(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
   ASSERT_TRUE(t.WaitFor("C#5   \u2551   \u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584")) << t.Screen();
 
   // File / Save, then File / Quit (nothing left to save).
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor(" X=15    Track 1")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " X=15    Track 1")) << t.Screen();
 
   const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
   EXPECT_NE(dump.find("1:01:000 Note   ch 1  key  72 vel  64 dur 119"), std::string::npos) << dump;

@@ -65,10 +65,7 @@ TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
   ASSERT_TRUE(DialogClosed(t)) << t.Screen();
 
   // File / Save, then Quit with nothing left to save.
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " Num Name ")) << t.Screen();
 
   const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/SONG.WRK"});
   EXPECT_NE(info.find("count-in 2"), std::string::npos) << info;

@@ -165,6 +165,12 @@ bool ChooseQuit(TmuxSession& t) {
 
 bool QuitFromTrackView(TmuxSession& t) { return t.WaitFor(" Num Name ", 15000) && ChooseQuit(t); }
 
+bool SaveThenQuit(TmuxSession& t, const std::string& after_save) {
+  if (!OpenFileMenu(t)) return false;
+  t.SendKeys("s");
+  return t.WaitFor(after_save) && ChooseQuit(t) && t.WaitFor("EXITED=0", 15000);
+}
+
 bool QuitDiscardingChanges(TmuxSession& t) {
   if (!ChooseQuit(t)) return false;
   if (!t.WaitFor("Work has changed since last saved.  Save it now?")) return false;

@@ -44,6 +44,9 @@ bool OpenFileMenu(TmuxSession& t);
 // Waits for the Track view, then File / Quit. Nothing may have changed (the
 // save question is not answered). false when the menu never showed.
 bool QuitFromTrackView(TmuxSession& t);
+// File / Save, then, once after_save shows, File / Quit with nothing left to
+// save; waits for the program to exit cleanly. false when a step never showed.
+bool SaveThenQuit(TmuxSession& t, const std::string& after_save);
 // File / Quit with the work changed: answers No to the save question and
 // waits for the program to exit cleanly. false when a step never showed.
 bool QuitDiscardingChanges(TmuxSession& t);
