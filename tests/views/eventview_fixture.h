@@ -13,12 +13,14 @@
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
+#include "screen/term_keys.h"
 #include "song/keysig.h"
 #include "song/track.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/tempo.h"
 #include "ui/colors.h"
+#include "ui/errbox_fixture.h"
 #include "ui/dialog_items.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
@@ -31,30 +33,13 @@
 
 namespace quav {
 
-namespace ev_keys {
-inline const char* const UP = "\x1b[A";
-inline const char* const DOWN = "\x1b[B";
-inline const char* const RIGHT = "\x1b[C";
-inline const char* const LEFT = "\x1b[D";
-inline const char* const HOME = "\x1b[H";
-inline const char* const END = "\x1b[F";
-inline const char* const PGUP = "\x1b[5~";
-inline const char* const PGDN = "\x1b[6~";
-inline const char* const INS = "\x1b[2~";
-inline const char* const DEL = "\x1b[3~";
-}  // namespace ev_keys
-
 class EventViewTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     ResetProgramState();
     ResetScreenColors();
-    ASSERT_EQ(CreateErrorWindow(), 1);
-    ASSERT_EQ(CreateMessageWindow(), 1);
-    SetInternalErrorHook(ShowInternalError);
-    SetErrorBoxHook(ShowError);
-    SetFatalErrorHook(ShowFatalError);
+    ASSERT_EQ(OpenErrorWindows(), 1);
     ASSERT_EQ(CreateViewWindows(), 1);
     ASSERT_EQ(InitTrackTable(), 1);
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
@@ -80,11 +65,7 @@ class EventViewTest : public ScreenTest {
     FreeMeterMap();
     FreeTempoMap();
     DeleteViewWindows();
-    DeleteMessageWindows();
-    DeleteErrorWindow();
-    SetInternalErrorHook(nullptr);
-    SetErrorBoxHook(nullptr);
-    SetFatalErrorHook(nullptr);
+    CloseErrorWindows();
     ResetEventView();
     ResetNow();
     ResetFromThru();

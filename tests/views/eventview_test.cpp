@@ -12,7 +12,7 @@
 namespace quav {
 namespace {
 
-using namespace ev_keys;
+using namespace keys;
 
 const std::string BLANK = std::string(EVENT_ROW_CHARS, ' ') + "\n";
 

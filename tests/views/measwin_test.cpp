@@ -8,12 +8,14 @@
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
+#include "screen/term_keys.h"
 #include "song/ownstring.h"
 #include "song/track.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/tempo.h"
 #include "ui/colors.h"
+#include "ui/errbox_fixture.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "ui/message.h"
@@ -27,9 +29,7 @@
 namespace quav {
 namespace {
 
-const char* const RIGHT = "\x1b[C";
-const char* const DOWN = "\x1b[B";
-const char* const DEL = "\x1b[3~";
+using namespace keys;
 
 std::vector<int> solo_calls;  // track soloed, or -1 for the end of a solo
 
@@ -41,11 +41,7 @@ class MeasureViewTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ASSERT_EQ(CreateErrorWindow(), 1);
-    ASSERT_EQ(CreateMessageWindow(), 1);
-    SetInternalErrorHook(ShowInternalError);
-    SetErrorBoxHook(ShowError);
-    SetFatalErrorHook(ShowFatalError);
+    ASSERT_EQ(OpenErrorWindows(), 1);
     ASSERT_EQ(CreateViewWindows(), 1);
     InitTrackTable();
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
@@ -86,11 +82,7 @@ class MeasureViewTest : public ScreenTest {
     ResetNow();
     ResetFromThru();
     DeleteViewWindows();
-    DeleteMessageWindows();
-    DeleteErrorWindow();
-    SetInternalErrorHook(nullptr);
-    SetErrorBoxHook(nullptr);
-    SetFatalErrorHook(nullptr);
+    CloseErrorWindows();
     ResetProgramState();
     ScreenTest::TearDown();
   }

@@ -14,7 +14,7 @@
 namespace quav {
 namespace {
 
-using namespace ev_keys;
+using namespace keys;
 
 class NoteViewTest : public EventViewTest {
  protected:
