@@ -1,15 +1,19 @@
 // The Event view in the shared view window on the fake terminal, over a
 // fresh track table with a 4/4 meter map at tempo 100, musical time shown,
-// nothing playing (tests set `playing` to run the song).
+// nothing playing (tests set `playing` to run the song); and the same with
+// Space auditioning through the software MPU-401 (AuditionTest).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "platform/timer.h"
+#include "midi/mpu.h"
 #include "midi/playback.h"
+#include "platform/mpu401/virtual_runner.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
@@ -108,6 +112,36 @@ class EventViewTest : public ScreenTest {
   static uint8_t Attr(uint8_t fg, uint8_t bg) { return static_cast<uint8_t>(bg << 4 | fg); }
 
   int topics_before = 0;
+};
+
+// A view's fixture with Space auditioning through the software MPU-401 on
+// a virtual runner; Out() is what the interface sent, as hex bytes.
+template <class ViewFixture>
+class AuditionTest : public ViewFixture {
+ protected:
+  void SetUp() override {
+    ViewFixture::SetUp();
+    SetMpuPorts(&runner);
+    MpuInstall(2, 0x330);
+    ASSERT_TRUE(MpuDetect());
+    space_selects = true;
+  }
+  void TearDown() override {
+    MpuRemove();
+    SetMpuReceivers({});
+    SetMpuPorts(nullptr);
+    ViewFixture::TearDown();
+  }
+  std::string Out() const {
+    std::string s;
+    char b[8];
+    for (const MidiOutByte& m : runner.Out()) {
+      std::snprintf(b, sizeof b, "%02X ", m.byte);
+      s += b;
+    }
+    return s;
+  }
+  VirtualRunner runner;
 };
 
 }  // namespace quav
