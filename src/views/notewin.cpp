@@ -449,14 +449,8 @@ void RefreshNoteView() { DrawAll(); }
 void RefreshNoteViewForNow() { DrawAll(); }
 
 ViewOps NoteViewOps() {
-  ViewOps ops{};
-  ops.open = OpenNoteView;
-  ops.close = CloseNoteView;
-  ops.run = RunNoteView;
-  ops.redraw = RedrawNoteView;
-  ops.refresh = RefreshNoteView;
-  ops.refresh_for_now = RefreshNoteViewForNow;
-  return ops;
+  return {.open = OpenNoteView, .close = CloseNoteView, .run = RunNoteView, .redraw = RedrawNoteView,
+          .refresh = RefreshNoteView, .refresh_for_now = RefreshNoteViewForNow};
 }
 
 }  // namespace quav
