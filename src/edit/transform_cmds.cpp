@@ -2,6 +2,7 @@
 // question, the undo copies and the refreshes around the transforms.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "edit/edit_view.h"
 #include "edit/search.h"
@@ -122,10 +123,12 @@ const DialogItem RETROGRADE_ITEMS[] = {
 };
 const Dialog RETROGRADE_DIALOG{"Retrograde", 15, 35, 3, RETROGRADE_ITEMS};
 
-// The From and Thru fields open with the markers.
-void OpenRegionFields() {
+// The dialog with its From and Thru fields opened at the markers; true
+// after Okay.
+bool AskRegion(const Dialog& d, std::initializer_list<void*> values) {
   field_from = from_time;
   field_thru = thru_time;
+  return RunDialog(d, values) == DIALOG_OKAY;
 }
 
 // The region as entered (the fields in either order) and the filter choice.
@@ -167,9 +170,8 @@ void ResetTransformSettings() { settings = FIRST_SETTINGS; }
 
 void QuantizeCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(QUANTIZE_DIALOG, {&s.quantize_choice, &s.quantize_times, &s.quantize_durations, &s.quantize_filter,
-                                  &field_from, &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(QUANTIZE_DIALOG, {&s.quantize_choice, &s.quantize_times, &s.quantize_durations, &s.quantize_filter,
+                                   &field_from, &field_thru})) {
     return;
   }
   if (!s.quantize_times && !s.quantize_durations) return;
@@ -188,11 +190,7 @@ void QuantizeCommand() {
 
 void SlideCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(SLIDE_DIALOG, {&s.slide_amount, &s.slide_units, &s.slide_filter, &field_from, &field_thru}) !=
-      DIALOG_OKAY) {
-    return;
-  }
+  if (!AskRegion(SLIDE_DIALOG, {&s.slide_amount, &s.slide_units, &s.slide_filter, &field_from, &field_thru})) return;
   const TransformRegion region = EnteredRegion(s.slide_filter);
   const int32_t delta = SlideDelta(region.from, s.slide_amount, s.slide_units == 0);
   if (!CommonStart(s.slide_filter, "Indicate which events to slide", EDIT_SLIDE)) return;
@@ -201,9 +199,7 @@ void SlideCommand() {
 
 void VelocityScaleCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(VELOCITY_DIALOG, {&s.velocity_start, &s.velocity_end, &field_from, &field_thru,
-                                  &s.velocity_filter}) != DIALOG_OKAY) {
+  if (!AskRegion(VELOCITY_DIALOG, {&s.velocity_start, &s.velocity_end, &field_from, &field_thru, &s.velocity_filter})) {
     return;
   }
   const TransformRegion region = EnteredRegion(s.velocity_filter);
@@ -214,9 +210,8 @@ void VelocityScaleCommand() {
 
 void ControllerFillCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(FILL_DIALOG, {&s.fill_number, &s.fill_channel, &s.fill_start, &s.fill_end, &field_from,
-                              &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(FILL_DIALOG,
+                 {&s.fill_number, &s.fill_channel, &s.fill_start, &s.fill_end, &field_from, &field_thru})) {
     return;
   }
   const TransformRegion region = EnteredRegion(0);
@@ -241,9 +236,8 @@ void ControllerFillCommand() {
 
 void PitchTransposeCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(TRANSPOSE_DIALOG, {&s.transpose_amount, &s.transpose_harmonic, &s.transpose_filter, &field_from,
-                                   &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(TRANSPOSE_DIALOG, {&s.transpose_amount, &s.transpose_harmonic, &s.transpose_filter, &field_from,
+                                    &field_thru})) {
     return;
   }
   if (s.transpose_amount == 0) return;
@@ -255,9 +249,8 @@ void PitchTransposeCommand() {
 
 void LengthCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(LENGTH_DIALOG, {&s.length_times, &s.length_durations, &s.length_percent, &s.length_filter,
-                                &field_from, &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(LENGTH_DIALOG, {&s.length_times, &s.length_durations, &s.length_percent, &s.length_filter,
+                                 &field_from, &field_thru})) {
     return;
   }
   if (!s.length_times && !s.length_durations) {
@@ -271,8 +264,7 @@ void LengthCommand() {
 
 void RetrogradeCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(RETROGRADE_DIALOG, {&s.retrograde_filter, &field_from, &field_thru}) != DIALOG_OKAY) return;
+  if (!AskRegion(RETROGRADE_DIALOG, {&s.retrograde_filter, &field_from, &field_thru})) return;
   const TransformRegion region = EnteredRegion(s.retrograde_filter);
   if (!CommonStart(s.retrograde_filter, "Enter criteria for retrograded events", EDIT_RETROGRADE)) return;
   Finish(RetrogradeRegion(region));
