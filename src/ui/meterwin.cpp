@@ -48,11 +48,6 @@ const Dialog ADD_DIALOG{"Add meter change", 15, 48, 3, ADD_ITEMS};
 
 int Selected() { return frame.list.current; }
 
-void Changed() {
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
-}
-
 void Show(int selected) {
   SetListCount(&frame.list, meter_map.count);
   SetListCurrent(&frame.list, selected);
@@ -70,7 +65,7 @@ void Add() {
   }
   RecomputeMeterStarts(Selected());
   Show(MeterIndexAtMeasure(static_cast<uint32_t>(measure)));
-  Changed();
+  MarkWorkChanged();
 }
 
 void Delete() {
@@ -82,7 +77,7 @@ void Delete() {
   DeleteMeterEntry(i);
   RecomputeMeterStarts(i);
   Show(i);
-  Changed();
+  MarkWorkChanged();
 }
 
 void Goto() {

@@ -65,11 +65,6 @@ int Selected() { return frame.list.current; }
 uint32_t SelectedStart() { return TempoEntries()[Selected()].start; }
 int SelectedTempo() { return TempoEntries()[Selected()].tempo; }
 
-void Changed() {
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
-}
-
 void Show(int selected) {
   SetListCount(&frame.list, tempo_map.count);
   SetListCurrent(&frame.list, selected);
@@ -80,7 +75,7 @@ void Show(int selected) {
 void SetSelectedTempo(int tempo) {
   SetTempoAt(SelectedStart(), tempo, false);
   RedrawListItem(&frame.list, Selected());
-  Changed();
+  MarkWorkChanged();
 }
 
 void Step(int delta) {
@@ -102,7 +97,7 @@ void Add() {
   }
   RecomputeTempoFrames(Selected());
   Show(TempoIndexAtTick(at));
-  Changed();
+  MarkWorkChanged();
 }
 
 void Change() {
@@ -119,7 +114,7 @@ void Delete() {
   DeleteTempoEntry(i);
   RecomputeTempoFrames(i);
   Show(i);
-  Changed();
+  MarkWorkChanged();
 }
 
 void Fill() {
@@ -130,7 +125,7 @@ void Fill() {
   if (RunDialog(FILL_DIALOG, {&first, &last, &from, &thru}) != DIALOG_OKAY) return;
   if (!TempoFill(first, last, from, thru)) ShowError(common_text[TXT_NOT_ENOUGH_MEMORY], "");
   Show(TempoIndexAtTick(from < thru ? from : thru));
-  Changed();
+  MarkWorkChanged();
 }
 
 void Goto() {
