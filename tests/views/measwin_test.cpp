@@ -276,18 +276,11 @@ TEST_F(MeasureViewTest, WithoutWindowMemoryTheTrackViewStaysOpen) {
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   current_view = VIEW_TRACKS;
   ASSERT_TRUE(OpenTrackView());
-  std::vector<Window*> hog;
-  for (int rows : {25, 5, 1}) {
-    while (Window* w = NewWindow(rows, rows == 1 ? 1 : 80, 0, 0)) hog.push_back(w);
-  }
-  static std::string reported;
-  reported.clear();
-  SetInternalErrorHook([](const char* module, int, const char* message) {
-    reported = std::string(module) + ": " + message;
-  });
+  const std::vector<Window*> hog = UseUpWindowMemory();
+  RecordInternalErrors();
   SwitchView(VIEW_MEASURES);
   for (Window* w : hog) DeleteWindow(w);
-  EXPECT_EQ(reported, "measwin: Out of window memory");
+  EXPECT_EQ(recorded_internal_error, "measwin: Out of window memory");
   EXPECT_EQ(current_view, VIEW_TRACKS);
   RedrawScreen();
   EXPECT_EQ(Shown(1, 1, 12), " Num Name   ");
