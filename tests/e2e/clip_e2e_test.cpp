@@ -3,9 +3,7 @@
 // quavtool.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/temp_dir.h"
 #include "tmux_session.h"
@@ -28,18 +26,8 @@ bool WriteTwoTrackSong(const std::string& midi_path, const std::string& wrk_path
       0x00, 0xFF, 0x2F, 0x00,
   };
   return WriteSong(song, midi_path, wrk_path) &&
-         RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk_path}).find("4:01:000 Note   ch 1  key  53") !=
+         Quavtool({"dump", wrk_path}).find("4:01:000 Note   ch 1  key  53") !=
          std::string::npos;
-}
-
-// Polls quavtool's dump of the work file until it holds text.
-bool WaitDump(const std::string& wrk, const std::string& text, std::string* last) {
-  for (int waited = 0; waited < 10000; waited += 100) {
-    *last = RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk});
-    if (last->find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
 }
 
 TEST(ClipE2e, TwoMeasuresCutWithTheHoleDeletedAndPastedLater) {

@@ -3,25 +3,13 @@
 // then Edit / Undo and a second save that holds the old events again.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/temp_dir.h"
 #include "tmux_session.h"
 
 namespace quav::e2e {
 namespace {
-
-// Polls quavtool's dump of the work file until it holds text.
-bool WaitDump(const std::string& wrk, const std::string& text, std::string* last) {
-  for (int waited = 0; waited < 10000; waited += 100) {
-    *last = RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk});
-    if (last->find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 void Save(TmuxSession& t) {
   t.SendKeys("M-f");
@@ -92,7 +80,7 @@ bool WriteLooseTake(const std::string& midi_path, const std::string& wrk_path) {
       0x00, 0xFF, 0x2F, 0x00,
   };
   return WriteSong(take, midi_path, wrk_path) &&
-         RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk_path}).find("1:03:005") != std::string::npos;
+         Quavtool({"dump", wrk_path}).find("1:03:005") != std::string::npos;
 }
 
 TEST(QuantizeE2e, ALooseTakeOntoQuartersSavedAndUndone) {

@@ -15,7 +15,6 @@ TEST(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
   TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
   ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
@@ -48,7 +47,7 @@ TEST(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
   // File / Save, then File / Quit (nothing left to save).
   ASSERT_TRUE(SaveThenQuit(t, "TRK  CH  TIME")) << t.Screen();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir.path() + "/SONG.WRK"});
   EXPECT_NE(dump.find("       0     1:01:000 Note   ch 1  key  66 vel 100 dur 120"), std::string::npos) << dump;
   EXPECT_NE(dump.find("     120     1:02:000 Note   ch 1  key  62 vel 100 dur 120"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("key  60"), std::string::npos) << dump;

@@ -77,7 +77,7 @@ TEST(HelpE2e, CommentsAreTypedSavedAndKeptInTheWorkFile) {
   ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 
-  const std::string info = RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "info", song});
+  const std::string info = Quavtool({"info", song});
   EXPECT_NE(info.find("Comments: 31 bytes\n  Bass on channel 2\n  Drums on 10\n"), std::string::npos) << info;
 }
 

@@ -15,7 +15,6 @@ namespace {
 TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  const std::string bin = QUAV_BIN_DIR;
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/song.mid", dir.path() + "/SONG.WRK"));
 
   TmuxSession t(SongCommand(dir.path()));
@@ -75,7 +74,7 @@ TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
   // File / Save, File / Quit.
   ASSERT_TRUE(SaveThenQuit(t, " SONG ")) << t.Screen();
 
-  const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/SONG.WRK"});
+  const std::string info = Quavtool({"info", dir.path() + "/SONG.WRK"});
   EXPECT_NE(info.find("Tempo map: 2 entries\n"
                       "  tick        0      1:01:000  tempo 120\n"
                       "  tick      120      1:02:000  tempo 130\n"),
@@ -91,7 +90,7 @@ TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
 
   // Played: the second note starts at 120 ticks of tempo 120 (500000 us) and
   // ends 120 ticks of tempo 130 later (461538 us).
-  const std::string played = RunCapture({bin + "/quavtool", "render", dir.path() + "/SONG.WRK", "--no-clock"});
+  const std::string played = Quavtool({"render", dir.path() + "/SONG.WRK", "--no-clock"});
   EXPECT_NE(played.find("\n120 500000 90 3E 64\n"), std::string::npos) << played;
   EXPECT_NE(played.find("\n240 961538 "), std::string::npos) << played;
 }

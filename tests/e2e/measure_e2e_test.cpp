@@ -28,7 +28,6 @@ const unsigned char SONG[] = {
 TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  const std::string bin = QUAV_BIN_DIR;
   ASSERT_TRUE(WriteSong(SONG, dir.path() + "/song.mid", dir.path() + "/SONG.WRK")) << "quavtool made no work file";
 
   TmuxSession t(SongCommand(dir.path()));
@@ -59,7 +58,7 @@ TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
   // File / Save, then File / Quit with nothing left to ask.
   ASSERT_TRUE(SaveThenQuit(t, " SONG")) << t.Screen();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir.path() + "/SONG.WRK"});
   EXPECT_EQ(dump,
             "track    ticks  meas:bt:tck kind   chan data\n"
             "  1        0     1:01:000 Note   ch 1  key  60 vel 100 dur 120\n"

@@ -19,7 +19,6 @@ TEST(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
   TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
   ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
@@ -49,7 +48,7 @@ TEST(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
   // File / Save, then File / Quit (nothing left to save).
   ASSERT_TRUE(SaveThenQuit(t, " X=15    Track 1")) << t.Screen();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir.path() + "/SONG.WRK"});
   EXPECT_NE(dump.find("1:01:000 Note   ch 1  key  72 vel  64 dur 119"), std::string::npos) << dump;
   EXPECT_NE(dump.find("1:01:060 Note   ch 1  key  61 vel 100 dur 120"), std::string::npos) << dump;
   EXPECT_NE(dump.find("1:02:000 Note   ch 1  key  62 vel 100 dur 120"), std::string::npos) << dump;

@@ -36,7 +36,6 @@ TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
 
   TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
@@ -67,7 +66,7 @@ TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
   // File / Save, then Quit with nothing left to save.
   ASSERT_TRUE(SaveThenQuit(t, " Num Name ")) << t.Screen();
 
-  const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/SONG.WRK"});
+  const std::string info = Quavtool({"info", dir.path() + "/SONG.WRK"});
   EXPECT_NE(info.find("count-in 2"), std::string::npos) << info;
   EXPECT_NE(info.find("key Eb"), std::string::npos) << info;
   EXPECT_NE(info.find("measure     1  tick        0  3/4"), std::string::npos) << info;

@@ -78,7 +78,6 @@ TEST(StepRecordE2e, ChordAndNoteFromJackAreStepRecordedAndSaved) {
   Keyboard keys;
   ASSERT_TRUE(keys.Open());
   ASSERT_TRUE(WriteTwoNoteSong(dir + "/IN.MID", dir + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
 
   TmuxSession t(SongCommand(dir, "JACK_DEFAULT_SERVER=" + server +
                                      " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=none"
@@ -102,7 +101,7 @@ TEST(StepRecordE2e, ChordAndNoteFromJackAreStepRecordedAndSaved) {
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   jackd.Stop();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir + "/SONG.WRK"});
   const std::vector<std::string> want = {"0 60 119", "0 64 119", "0 67 119", "120 72 119"};
   EXPECT_EQ(NotesOfTrack(dump, 2), want) << dump;
 }

@@ -195,4 +195,19 @@ bool PastSignOn(TmuxSession& t) {
 
 bool PastSignOnWithSong(TmuxSession& t) { return PastSignOn(t) && t.WaitFor("SONG"); }
 
+std::string Quavtool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {std::string(QUAV_BIN_DIR) + "/quavtool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCapture(argv);
+}
+
+bool WaitDump(const std::string& wrk, const std::string& text, std::string* last) {
+  for (int waited = 0; waited < 10000; waited += 100) {
+    *last = Quavtool({"dump", wrk});
+    if (last->find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 }  // namespace quav::e2e

@@ -71,5 +71,10 @@ bool WriteTwoNoteSong(const std::string& midi_path, const std::string& wrk_path)
 
 // Runs argv, gives what it printed on standard output.
 std::string RunCapture(const std::vector<std::string>& argv);
+// RunCapture of quavtool with args.
+std::string Quavtool(const std::vector<std::string>& args);
+// Polls quavtool's dump of the work file wrk until it holds text; *last is
+// the last dump read.
+bool WaitDump(const std::string& wrk, const std::string& text, std::string* last);
 
 }  // namespace quav::e2e

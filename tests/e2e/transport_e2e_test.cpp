@@ -77,7 +77,6 @@ TEST(TransportE2e, PlayAWorkFileThenRecordATake) {
   ASSERT_TRUE(keys.Open());
 
   ASSERT_TRUE(WriteSong(SONG, dir + "/song.mid", dir + "/SONG.WRK")) << "quavtool made no work file";
-  const std::string bin = QUAV_BIN_DIR;
 
   TmuxSession t(SongCommand(dir, "JACK_DEFAULT_SERVER=" + server +
                                      " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=jack:quav_dump:input"
