@@ -5,19 +5,16 @@
 
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
 
-TEST(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  TmuxSession t(SongCommand(dir.path()));
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
+using EventViewE2e = TwoNoteSongE2e;
+
+TEST_F(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
+  TmuxSession& t = session();
 
   t.SendKeys("C-F6");
   ASSERT_TRUE(t.WaitFor("TRK  CH  TIME")) << t.Screen();

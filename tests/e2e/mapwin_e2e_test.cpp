@@ -6,20 +6,16 @@
 
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
 
-TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/song.mid", dir.path() + "/SONG.WRK"));
+using MapWindowsE2e = TwoNoteSongE2e;
 
-  TmuxSession t(SongCommand(dir.path()));
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
+TEST_F(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
+  TmuxSession& t = session();
 
   // View / Tempo Map, Add: tempo 130 from beat 2 of measure 1, between the
   // song's two notes.

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
@@ -15,13 +15,10 @@ void Repeat(TmuxSession& t, const std::string& key, int n) {
   for (int i = 0; i < n; ++i) t.SendKeys(key);
 }
 
-TEST(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  TmuxSession t(SongCommand(dir.path()));
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
+using NoteViewE2e = TwoNoteSongE2e;
+
+TEST_F(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
+  TmuxSession& t = session();
 
   t.SendKeys("M-F6");
   ASSERT_TRUE(t.WaitFor(" X=15    Track 1")) << t.Screen();

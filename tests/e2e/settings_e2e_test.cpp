@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
@@ -32,14 +32,10 @@ bool DialogClosed(TmuxSession& t) {
   return false;
 }
 
-TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
+using SettingsE2e = TwoNoteSongE2e;
 
-  TmuxSession t(SongCommand(dir.path()));
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
+TEST_F(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
+  TmuxSession& t = session();
 
   // Settings / Metronome: a count-in of 2.
   ASSERT_TRUE(OpenSetting(t, "m", "Accent primary beats")) << t.Screen();

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
@@ -49,13 +49,10 @@ bool WaitEvents(TmuxSession& t, int n, const std::string& want, int timeout_ms =
   return false;
 }
 
-TEST(TrackCommandsE2e, CloneATrackAndKillAnother) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  TmuxSession t(SongCommand(dir.path()));
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
+using TrackCommandsE2e = TwoNoteSongE2e;
+
+TEST_F(TrackCommandsE2e, CloneATrackAndKillAnother) {
+  TmuxSession& t = session();
   ASSERT_EQ(Events(t, 1), "2") << t.Screen();
   ASSERT_EQ(Events(t, 5), "0") << t.Screen();
 
