@@ -59,67 +59,67 @@ const char QUANTIZE_CHOICES[] =
     "Resolution:\0Whole\0Half\0Quarter\0" "4: Quarter (3)\0Eighth\0" "8: 8th (3)\0Sixteenth\0"
     "6: 16th (3)\0Thirty-second\0" "3: 32nd (3)\0Other...\0";
 const DialogItem QUANTIZE_ITEMS[] = {
-    {2, 3, QUANTIZE_CHOICES, ITEM_OPTIONS, 0, 0, nullptr},
-    {3, 26, "Starting times", ITEM_CHECK, 0, 0, nullptr},
-    {4, 26, "Durations", ITEM_CHECK, 0, 0, nullptr},
-    {6, 26, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {9, 26, "From:", ITEM_TIME, 0, 0, nullptr},
-    {12, 26, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    OptionsItem(2, 3, QUANTIZE_CHOICES),
+    CheckItem(3, 26, "Starting times"),
+    CheckItem(4, 26, "Durations"),
+    CheckItem(6, 26, "Use event filter..."),
+    TimeItem(9, 26, "From:"),
+    TimeItem(12, 26, "Thru:"),
 };
 const Dialog QUANTIZE_DIALOG{"Quantize", 20, 55, 6, QUANTIZE_ITEMS};
 
 const char SLIDE_UNITS[] = "Units\0Measures\0Ticks\0";
 const DialogItem SLIDE_ITEMS[] = {
-    {3, 2, "Amount:", ITEM_INT, -32767, 32767, nullptr},
-    {2, 25, SLIDE_UNITS, ITEM_OPTIONS, 0, 0, nullptr},
-    {7, 2, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {10, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {10, 25, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(3, 2, "Amount:", -32767, 32767),
+    OptionsItem(2, 25, SLIDE_UNITS),
+    CheckItem(7, 2, "Use event filter..."),
+    TimeItem(10, 2, "From:"),
+    TimeItem(10, 25, "Thru:"),
 };
 const Dialog SLIDE_DIALOG{"Slide", 16, 60, 5, SLIDE_ITEMS};
 
 const DialogItem VELOCITY_ITEMS[] = {
-    {2, 3, "Starting velocity:", ITEM_INT, 0, 127, nullptr},
-    {5, 3, "Ending velocity:  ", ITEM_INT, 0, 127, nullptr},
-    {2, 35, "From time:", ITEM_TIME, 0, 0, nullptr},
-    {5, 35, "Thru time:", ITEM_TIME, 0, 0, nullptr},
-    {8, 35, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
+    IntItem(2, 3, "Starting velocity:", 0, 127),
+    IntItem(5, 3, "Ending velocity:  ", 0, 127),
+    TimeItem(2, 35, "From time:"),
+    TimeItem(5, 35, "Thru time:"),
+    CheckItem(8, 35, "Use event filter..."),
 };
 const Dialog VELOCITY_DIALOG{"Velocity scale", 15, 70, 5, VELOCITY_ITEMS};
 
 const DialogItem FILL_ITEMS[] = {
-    {2, 3, "Controller number:", ITEM_INT, 0, 127, nullptr},
-    {2, 35, "MIDI channel:", ITEM_INT, 1, 16, nullptr},
-    {5, 3, "Starting value:", ITEM_INT, 0, 127, nullptr},
-    {8, 3, "Ending value:  ", ITEM_INT, 0, 127, nullptr},
-    {5, 35, "From time:", ITEM_TIME, 0, 0, nullptr},
-    {8, 35, "Thru time:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(2, 3, "Controller number:", 0, 127),
+    IntItem(2, 35, "MIDI channel:", 1, 16),
+    IntItem(5, 3, "Starting value:", 0, 127),
+    IntItem(8, 3, "Ending value:  ", 0, 127),
+    TimeItem(5, 35, "From time:"),
+    TimeItem(8, 35, "Thru time:"),
 };
 const Dialog FILL_DIALOG{"Controller fill", 17, 70, 6, FILL_ITEMS};
 
 const DialogItem TRANSPOSE_ITEMS[] = {
-    {3, 2, "Amount:", ITEM_INT, -127, 127, nullptr},
-    {2, 30, "Harmonic math", ITEM_CHECK, 0, 0, nullptr},
-    {4, 30, "Use event filter", ITEM_CHECK, 0, 0, nullptr},
-    {7, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {7, 30, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(3, 2, "Amount:", -127, 127),
+    CheckItem(2, 30, "Harmonic math"),
+    CheckItem(4, 30, "Use event filter"),
+    TimeItem(7, 2, "From:"),
+    TimeItem(7, 30, "Thru:"),
 };
 const Dialog TRANSPOSE_DIALOG{"Transpose note pitches", 15, 60, 5, TRANSPOSE_ITEMS};
 
 const DialogItem LENGTH_ITEMS[] = {
-    {2, 2, "Starting times", ITEM_CHECK, 0, 0, nullptr},
-    {3, 2, "Durations (notes only)", ITEM_CHECK, 0, 0, nullptr},
-    {5, 2, "Percent of original value?", ITEM_INT, 1, 32767, nullptr},
-    {7, 2, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {11, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {11, 25, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    CheckItem(2, 2, "Starting times"),
+    CheckItem(3, 2, "Durations (notes only)"),
+    IntItem(5, 2, "Percent of original value?", 1, 32767),
+    CheckItem(7, 2, "Use event filter..."),
+    TimeItem(11, 2, "From:"),
+    TimeItem(11, 25, "Thru:"),
 };
 const Dialog LENGTH_DIALOG{"Change event times", 18, 60, 6, LENGTH_ITEMS};
 
 const DialogItem RETROGRADE_ITEMS[] = {
-    {2, 2, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {5, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {8, 2, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    CheckItem(2, 2, "Use event filter..."),
+    TimeItem(5, 2, "From:"),
+    TimeItem(8, 2, "Thru:"),
 };
 const Dialog RETROGRADE_DIALOG{"Retrograde", 15, 35, 3, RETROGRADE_ITEMS};
 

@@ -48,16 +48,16 @@ char heading[24];
 const MapFrameLayout LAYOUT{19, 52, (80 - 52) / 2, "Tempo Map", heading, 3, 14, 23, DrawRows};
 
 const DialogItem ADD_ITEMS[] = {
-    {2, 3, "At Time:", ITEM_TIME, 0, 0, nullptr},
-    {5, 3, "Tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
+    TimeItem(2, 3, "At Time:"),
+    IntItem(5, 3, "Tempo:", LOWEST, HIGHEST),
 };
 const Dialog ADD_DIALOG{"Add new change", 11, 40, 2, ADD_ITEMS};
 
 const DialogItem FILL_ITEMS[] = {
-    {2, 3, "Starting tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
-    {5, 3, "Ending tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
-    {2, 30, "From time:", ITEM_TIME, 0, 0, nullptr},
-    {5, 30, "Thru time:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(2, 3, "Starting tempo:", LOWEST, HIGHEST),
+    IntItem(5, 3, "Ending tempo:", LOWEST, HIGHEST),
+    TimeItem(2, 30, "From time:"),
+    TimeItem(5, 30, "Thru time:"),
 };
 const Dialog FILL_DIALOG{"Tempo fill", 11, 60, 4, FILL_ITEMS};
 
