@@ -430,21 +430,21 @@ void RedrawDialogItems(const Dialog& d, Window* w, void* const* values) {
 
 namespace {
 
-int PromptTextKind(char* text, const char* prompt, int min_len, int width, DialogItemKind kind) {
-  const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item{2, 2, prompt, kind, static_cast<int16_t>(min_len), static_cast<int16_t>(width), nullptr};
-  const Dialog d{nullptr, 10, static_cast<uint8_t>(width + len + 8), 1, &item};
+// A one-field text prompt around item, its label the prompt.
+int RunTextPrompt(char* text, const DialogItem& item) {
+  const int len = static_cast<int>(std::strlen(item.label));
+  const Dialog d{nullptr, 10, static_cast<uint8_t>(item.high + len + 8), 1, &item};
   return RunDialog(d, {text});
 }
 
 }  // namespace
 
 int PromptText(char* text, const char* prompt, int min_len, int width) {
-  return PromptTextKind(text, prompt, min_len, width, ITEM_TEXT);
+  return RunTextPrompt(text, TextItem(2, 2, prompt, static_cast<int16_t>(min_len), static_cast<int16_t>(width)));
 }
 
 int PromptSecret(char* text, const char* prompt, int width) {
-  return PromptTextKind(text, prompt, 0, width, ITEM_SECRET);
+  return RunTextPrompt(text, SecretItem(2, 2, prompt, static_cast<int16_t>(width)));
 }
 
 LongFieldText::LongFieldText(const std::string& whole, int width, bool keep_end) : whole_(whole) {
@@ -461,7 +461,7 @@ std::string LongFieldText::Taken() const { return shown_ == text ? whole_ : std:
 
 int PromptInt(int16_t* value, const char* prompt, int low, int high) {
   const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item{2, 2, prompt, ITEM_INT, static_cast<int16_t>(low), static_cast<int16_t>(high), nullptr};
+  const DialogItem item = IntItem(2, 2, prompt, static_cast<int16_t>(low), static_cast<int16_t>(high));
   const Dialog d{nullptr, 10, static_cast<uint8_t>(len + 13), 1, &item};
   int16_t v = *value;
   const int result = RunDialog(d, {&v});
@@ -471,7 +471,7 @@ int PromptInt(int16_t* value, const char* prompt, int low, int high) {
 
 int PromptTime(uint32_t* time, const char* prompt) {
   const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item{2, 2, prompt, ITEM_TIME, 0, 0, nullptr};
+  const DialogItem item = TimeItem(2, 2, prompt);
   const Dialog d{nullptr, 10, static_cast<uint8_t>(len + 21), 1, &item};
   uint32_t t = *time;
   const int result = RunDialog(d, {&t});
