@@ -110,25 +110,28 @@ uint32_t FirstAtOrAfter(const Event* ev, uint32_t n, uint32_t t) {
 // chooses without branching waits for every comparison before its next load.
 void MergeSegment(Event* out, uint32_t lo, uint32_t& a, uint32_t own_add, const Event* pasted, uint32_t& b,
                   uint32_t paste_add) {
-  uint32_t i = a;  // locals, so that they stay in registers across the stores
-  uint32_t j = b;
-  if (i > lo && j > 0) {
-    uint32_t ta = out[i - 1].time() + own_add;
-    uint32_t tb = pasted[j - 1].time() + paste_add;
-    for (;;) {
-      if (ta >= tb) {
-        out[i + j - 1] = WithTime(out[i - 1], ta);
-        if (--i == lo) break;
-        ta = out[i - 1].time() + own_add;
-      } else {
-        out[i + j - 1] = WithTime(pasted[j - 1], tb);
-        if (--j == 0) break;
-        tb = pasted[j - 1].time() + paste_add;
-      }
+  if (a <= lo || b == 0) return;
+  // own and in point just past the next event each run gives, to just past
+  // the next place to fill.
+  const Event* own = out + a;
+  const Event* const own_end = out + lo;
+  const Event* in = pasted + b;
+  Event* to = out + a + b;
+  uint32_t ta = own[-1].time() + own_add;
+  uint32_t tb = in[-1].time() + paste_add;
+  for (;;) {
+    if (ta >= tb) {
+      *--to = WithTime(*--own, ta);
+      if (own == own_end) break;
+      ta = own[-1].time() + own_add;
+    } else {
+      *--to = WithTime(*--in, tb);
+      if (in == pasted) break;
+      tb = in[-1].time() + paste_add;
     }
   }
-  a = i;
-  b = j;
+  a = static_cast<uint32_t>(own - out);
+  b = static_cast<uint32_t>(in - pasted);
 }
 
 // The common case: one pasted run merged into the destination's own events,
