@@ -40,6 +40,10 @@ struct Window {
 Window* NewWindow(int rows, int cols, int top, int left);
 Window* NewSubWindow(Window* parent, int rows, int cols, int row, int col);
 int DeleteWindow(Window* w);
+// Makes a top-level Window the newest, so that RedrawScreen composes it over
+// all others: for a Window made once and shown on top of whatever is open
+// (help, the error box). 0 for the root, a subwindow or an unknown Window.
+int RaiseWindow(Window* w);
 
 // Cursor and text.
 int MoveCursor(Window* w, int row, int col);

@@ -250,5 +250,26 @@ TEST(Program, MarkKeysAndTheTimeWindowSetFromAndThru) {
   Play(s);
 }
 
+// The song ends while the Track menu is pulled down over the Event view:
+// the stop redraws the view, and the menu box stays on top of it.
+TEST(Program, PlaybackEndingUnderAPulledDownMenuLeavesTheMenuOnTop) {
+  Script s;
+  s.args = {"EIGHT.MID"};
+  s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
+  // The Event view, Play, the Track menu; the song (4 seconds) ends while
+  // the menu is open (Ctrl-G, which the menu does not take, lets the time
+  // pass).
+  s.keys = {{CtrlF(6)}, {F(4), 100}, {Alt('t'), 100}, {"\x07", 6000}};
+  s.check = [](Live& run) {
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(run.Rows(1, 4),
+              "                    TRK  CH  TIME   ┌─────────────────────────┐                 \n"
+              "                      1   1      2:0│ Name...                 │0              ▲ \n"
+              "                                 2:0│ Name2...                │               ░ \n"
+              "                                    │ Active                  │               ░ \n");
+  };
+  Play(s);
+}
+
 }  // namespace
 }  // namespace quav::scenario
