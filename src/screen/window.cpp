@@ -456,6 +456,7 @@ int PlaceDisplayCursor(int row, int col) {
   s.cursor_row = row;
   s.cursor_col = col;
   DisplayPlaceCursor(row, col);
+  DisplayFlush();  // a field's cursor keys move nothing else on the screen
   return 1;
 }
 

@@ -83,6 +83,7 @@ void HideCursor();
 void ShowCursor();
 void PushCursorPosition();
 void PopCursorPosition();
+// Moves the display cursor and sends the move at once.
 int PlaceDisplayCursor(int row, int col);
 
 // Start and end. InitScreen reads TERM from the environment;
