@@ -271,5 +271,23 @@ TEST(Program, PlaybackEndingUnderAPulledDownMenuLeavesTheMenuOnTop) {
   Play(s);
 }
 
+// Track / Name while the song plays: Now is redrawn all the time, and the
+// cursor stays, shown, in the name field being typed in.
+TEST(Program, TheCursorStaysInAFieldWhileNowIsRedrawn) {
+  Script s;
+  s.args = {"EIGHT.MID"};
+  s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
+  // Ctrl-G only beeps in the field: time passes.
+  s.keys = {{F(4), 100}, {Alt('t'), 100}, {"n", 100}, {"Bass", 100}, {"\x07", 1000}};
+  s.check = [](Live& run) {
+    EXPECT_TRUE(playing);
+    EXPECT_NE(run.term.Row(8).find("New name:│Bass"), std::string::npos) << run.term.Row(8);
+    EXPECT_TRUE(run.term.CursorVisible());
+    EXPECT_EQ(run.term.CursorRow(), 8);
+    EXPECT_EQ(run.term.CursorCol(), 39) << "after \"Bass\"";
+  };
+  Play(s);
+}
+
 }  // namespace
 }  // namespace quav::scenario
