@@ -1,9 +1,9 @@
 #include "time/tempo.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/report.h"
 #include "song/status_hook.h"
@@ -55,19 +55,53 @@ void SetEntryTempo(TempoEntry& e, int tempo) {
   e.usec_per_tick = UsecPerTick(e.tempo);
 }
 
-// base + trunc(x) for x >= 0, saturating instead of wrapping.
-uint32_t AddTruncated(uint32_t base, double x) {
-  double sum = static_cast<double>(base) + std::trunc(x);
-  if (!(sum < 4294967295.0)) return UINT32_MAX;
-  return static_cast<uint32_t>(sum);
+// trunc(x) for x >= 0, saturating instead of wrapping.
+uint32_t Truncated(double x) {
+  if (!(x < 4294967295.0)) return UINT32_MAX;
+  return static_cast<uint32_t>(x);
 }
 
 uint32_t Saturate(uint64_t v) { return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v); }
 
-// Frames that `ticks` take at the tempo of e.
-double FramesFor(const TempoEntry& e, uint32_t ticks) {
-  return (ticks * e.usec_per_tick + 0.5) / frame_rate.usec_per_frame;
+// Microseconds from the song start to `ticks` past the start of e, given the
+// microseconds to e. Every elapsed time is summed through here, so that an
+// entry's frame count and TickToFrames at its start agree to the last bit.
+// The tick difference is unsigned: a damaged map whose starts go backwards
+// gives huge times, which saturate as frames.
+double UsecAfter(double usec_at_e, const TempoEntry& e, uint32_t ticks) {
+  return usec_at_e + ticks * e.usec_per_tick;
 }
+
+// Exact microseconds from the song start to each entry of the map, kept
+// beside it: the entries have the work file's layout, with no room for them.
+// Worked out again by RecomputeTempoFrames, which every change of the map
+// ends with, and whenever the map in place is another block or count.
+struct EntryTimes {
+  Handle handle = NULL_HANDLE;
+  std::vector<double> usec;
+};
+EntryTimes entry_times;
+
+void ComputeEntryTimes() {
+  const TempoEntry* e = TempoEntries();
+  entry_times.handle = tempo_map.handle;
+  entry_times.usec.assign(tempo_map.count, 0.0);
+  for (int k = 1; k < tempo_map.count; ++k)
+    entry_times.usec[k] = UsecAfter(entry_times.usec[k - 1], e[k - 1], e[k].start - e[k - 1].start);
+}
+
+// Microseconds from the song start to the start of entry i.
+double UsecAtEntry(int i) {
+  if (i == 0) return 0.0;
+  if (entry_times.handle != tempo_map.handle || entry_times.usec.size() != tempo_map.count)
+    ComputeEntryTimes();
+  return entry_times.usec[static_cast<size_t>(i)];
+}
+
+// The whole frames elapsed by a time. The half microsecond keeps a time that
+// is exactly on a frame, such as 2.4 s at 30 frames a second, from landing a
+// hair short of it.
+uint32_t FramesAt(double usec) { return Truncated((usec + 0.5) / frame_rate.usec_per_frame); }
 
 void SendTempoByte(int tempo) {
   MpuSend(MPU_TEMPO, {static_cast<uint8_t>(tempo)});
@@ -95,6 +129,7 @@ bool CreateTempoMap(int tempo, bool send) {
 void FreeTempoMap() {
   if (tempo_map.handle != NULL_HANDLE) FreeHandle(tempo_map.handle);
   tempo_map = {0, NULL_HANDLE};
+  entry_times = EntryTimes{};
 }
 
 int TempoIndexAtTick(uint32_t t) {
@@ -170,25 +205,28 @@ void RecomputeTempoFrames(int i) {
   TempoEntry* e = MutableEntries();
   if (i <= 0) {
     e[0].start = 0;
-    e[0].frames = 0;
-    SetEntryTempo(e[0], e[0].tempo);
-    i = 1;
+    i = 0;
   }
-  for (int k = i; k < tempo_map.count; ++k) {
-    SetEntryTempo(e[k], e[k].tempo);
-    e[k].frames = AddTruncated(e[k - 1].frames, FramesFor(e[k - 1], e[k].start - e[k - 1].start));
-  }
+  for (int k = i; k < tempo_map.count; ++k) SetEntryTempo(e[k], e[k].tempo);
+  // Each count comes from the exact time since the song start, not from the
+  // previous count plus this span's whole frames: those drop up to a frame
+  // per change, and a dense tempo ramp would fall seconds behind the clock.
+  ComputeEntryTimes();
+  for (int k = i; k < tempo_map.count; ++k)  // entry 0 stays at frame 0
+    e[k].frames = FramesAt(entry_times.usec[static_cast<size_t>(k)]);
 }
 
 uint32_t TickToFrames(uint32_t t) {
-  const TempoEntry& e = TempoEntries()[TempoIndexAtTick(t)];
-  return AddTruncated(e.frames, FramesFor(e, t - e.start));
+  int i = TempoIndexAtTick(t);
+  const TempoEntry& e = TempoEntries()[i];
+  return FramesAt(UsecAfter(UsecAtEntry(i), e, t - e.start));
 }
 
 uint32_t FramesToTick(uint32_t f) {
-  const TempoEntry& e = TempoEntries()[TempoIndexAtFrames(f)];
-  double ticks = ((f - e.frames) * frame_rate.usec_per_frame + 0.5) / e.usec_per_tick;
-  uint32_t t = AddTruncated(e.start, ticks);
+  int i = TempoIndexAtFrames(f);
+  const TempoEntry& e = TempoEntries()[i];
+  double usec = f * frame_rate.usec_per_frame - UsecAtEntry(i);
+  uint32_t t = Saturate(uint64_t{e.start} + Truncated(std::max(usec, 0.0) / e.usec_per_tick));
   // The truncated estimate can land on the last tick of the previous frame;
   // answer the first tick shown as frame f (or the first after it, when one
   // tick spans more than a frame), so that a typed SMPTE time shows again as

@@ -76,11 +76,16 @@ bool InsertTempoChange(uint32_t t, int tempo, bool send);
 // (internal error, false) for the only entry or an index outside the map.
 bool DeleteTempoEntry(int i);
 // Recomputes usec_per_tick and frames of entries i..last (i 0 also forces
-// entry 0 to tick 0, frame 0). Tempos outside 8-250 in a loaded map are
-// brought into range.
+// entry 0 to tick 0, frame 0). Each frames is the whole frames of the exact
+// time from the song start to the entry, so counts never drift behind the
+// clock however many changes there are. Tempos outside 8-250 in a loaded map
+// are brought into range.
 void RecomputeTempoFrames(int i);
 
-// Results beyond 32 bits saturate at 0xFFFFFFFF.
+// Whole frames elapsed at tick t (exact time from the song start, less than
+// a frame behind the clock), and the first tick shown as frame f (or the
+// first after it, when a tick lasts longer than a frame). Results beyond 32
+// bits saturate at 0xFFFFFFFF.
 uint32_t TickToFrames(uint32_t t);
 uint32_t FramesToTick(uint32_t f);
 

@@ -27,6 +27,31 @@ TEST_F(Transport, StartAtTick100SendsPosition3AndPlaysFrom90) {
   EXPECT_EQ(notes[1].tick - start, 30u) << "tick 120 is 30 ticks after 90";
 }
 
+// Ports come into use only at a start: Pt cannot change while the song
+// runs. A muted track's port is made too, as it may be unmuted while
+// playing; an empty track's is not.
+TEST_F(Transport, EachStartMakesThePortsOfTheTracksWithEvents) {
+  Add(0, Note(0, 60));
+  Add(1, Note(120, 62)).flags |= TRACK_MUTED;
+  tracks[1].port = 2;
+  tracks[2].port = 4;
+  Add(3, Note(240, 64)).port = 15;
+  PlayCommand();
+  EXPECT_EQ(runner.OutPortsMade(), 0b1000'0000'0000'0101);
+  Run(10);
+  PlayCommand();
+  ASSERT_FALSE(playing);
+  tracks[3].port = 7;
+  PlayCommand();
+  EXPECT_EQ(runner.OutPortsMade(), 0b1000'0000'1000'0101);
+  Run(300);
+  std::vector<std::pair<uint8_t, uint8_t>> notes;  // port, key (on and off)
+  for (const MidiOutByte& b : runner.Out()) {
+    if (b.byte == 64) notes.emplace_back(b.port, b.byte);
+  }
+  EXPECT_EQ(notes, (std::vector<std::pair<uint8_t, uint8_t>>{{7, 64}, {7, 64}}));
+}
+
 TEST_F(Transport, StartPastTheSongEndStartsAtZero) {
   Add(0, Note(0, 60));
   Add(0, Note(60, 62));

@@ -1,5 +1,9 @@
 #include "time_fixture.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace quav::test {
 namespace {
 
@@ -143,6 +147,69 @@ TEST_F(TempoTest, ChangesSplitTheFrameCount) {
   EXPECT_EQ(Copy(TempoEntries()[2].frames), 72u + 36u);
   ASSERT_TRUE(DeleteTempoEntry(1));
   EXPECT_EQ(Copy(TempoEntries()[1].frames), 144u);
+}
+
+struct RampCase {
+  int rate;
+  int first_tempo, last_tempo;
+  uint32_t step;  // ticks between changes
+};
+
+// Frames since the song start at tick t of the map, worked out afresh from
+// the tempos alone (microseconds per tick = 500000 / tempo).
+long double ElapsedFrames(uint32_t t) {
+  long double usec = 0;
+  for (int k = 0; k < tempo_map.count; ++k) {
+    const TempoEntry e = TempoEntries()[k];
+    if (e.start >= t) break;
+    const uint32_t end = k + 1 < tempo_map.count ? std::min(t, Copy(TempoEntries()[k + 1].start)) : t;
+    usec += static_cast<long double>(end - e.start) * 500000.0L / e.tempo;
+  }
+  const long double usec_per_frame =
+      CurrentFrameRate().drop_frame ? 1001000.0L / 30 : 1000000.0L / CurrentFrameRate().fps;
+  return usec / usec_per_frame;
+}
+
+TEST_F(TempoTest, ManyChangesKeepTheClockWithinAFrame) {
+  const RampCase cases[] = {
+      {30, 100, 200, 480},  // 101 entries, each span a fraction of a frame off the grid
+      {30, 240, 40, 97},
+      {25, 60, 180, 480},
+      {24, 60, 200, 7},  // changes closer together than a frame
+      {29, 120, 40, 1000},
+  };
+  for (const RampCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " fps, " + std::to_string(c.first_tempo) + " to " +
+                 std::to_string(c.last_tempo) + " every " + std::to_string(c.step));
+    ASSERT_TRUE(SetFrameRate(c.rate));
+    ASSERT_TRUE(CreateTempoMap(c.first_tempo, false));
+    const int dir = c.last_tempo > c.first_tempo ? 1 : -1;
+    uint32_t at = 0;
+    for (int g = c.first_tempo + dir; g != c.last_tempo + dir; g += dir) {
+      at += c.step;
+      ASSERT_TRUE(InsertTempoChange(at, g, false));
+    }
+    std::vector<uint32_t> probes;
+    for (int k = 0; k < tempo_map.count; ++k) {
+      probes.push_back(Copy(TempoEntries()[k].start));
+      probes.push_back(TempoEntries()[k].start + c.step / 2);
+    }
+    for (uint32_t past : {1u, 4800u, 480000u, 48000000u}) probes.push_back(at + past);
+    for (uint32_t t : probes) {
+      // Whole frames elapsed: never ahead of the clock, never a frame behind.
+      const long double late = ElapsedFrames(t) - TickToFrames(t);
+      ASSERT_GT(late, -1e-4L) << "tick " << t;
+      ASSERT_LT(late, 1.0L) << "tick " << t;
+    }
+    for (int k = 0; k < tempo_map.count; ++k) {
+      const TempoEntry& e = TempoEntries()[k];
+      ASSERT_EQ(Copy(e.frames), TickToFrames(e.start)) << "entry " << k;
+    }
+    // Every frame over the ramp and past it shows again as typed (a tick is
+    // shorter than a frame at these tempos).
+    const uint32_t last = TickToFrames(at + 4800);
+    for (uint32_t f = 0; f <= last; ++f) ASSERT_EQ(TickToFrames(FramesToTick(f)), f) << f;
+  }
 }
 
 TEST_F(TempoTest, ChangeAtAnExistingStartIsReused) {

@@ -38,6 +38,8 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   InterruptHandler SetVector(InterruptHandler handler) override;
   void SetLineMasked(bool masked) override;
   void SetReplyPort(uint8_t port) override { core_.SetReplyPort(port); }
+  // Kept as an endpoint keeps the ports it has made: they add up.
+  void UseOutPorts(uint16_t ports) override { out_ports_ = static_cast<uint16_t>(out_ports_ | ports); }
   void IrqLock() override { ++depth_; }
   void IrqUnlock() override {
     if (depth_ == 1) Deliver();
@@ -65,6 +67,8 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
     ++messages_;  // no message recorded later shares an index with one before
   }
   uint32_t Bells() const { return bells_; }
+  // The MIDI Out ports announced so far (bit n = port n).
+  uint16_t OutPortsMade() const { return out_ports_; }
   MpuCore& Core() { return core_; }
 
  private:
@@ -93,6 +97,7 @@ class VirtualRunner final : public MpuPorts, private MpuMidiOut {
   uint64_t ticks_ = 0;
   uint32_t messages_ = 0;
   uint32_t bells_ = 0;
+  uint16_t out_ports_ = 1;  // port 0 always exists
   std::vector<MidiOutByte> out_;
 };
 
