@@ -5,14 +5,13 @@
 // the same run. After the table: MB/s of each and import/mido.
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench_files.h"
 #include "files/smf_import.h"
 #include "files/smf_read.h"
 #include "song/heapmem.h"
@@ -27,55 +26,10 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(__FILE__).parent_path().parent_path();
 
-fs::path BuildDir() {
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return fs::current_path();
-  exe[n] = 0;
-  return fs::path(exe).parent_path().parent_path();
-}
-
 std::string ReadFile(const fs::path& p) {
   std::string bytes, error;
   ReadWholeFile(p.c_str(), SMF_MAX_FILE_BYTES, &bytes, &error);
   return bytes;
-}
-
-void Put(std::vector<uint8_t>& v, std::initializer_list<uint8_t> b) { v.insert(v.end(), b); }
-void PutVar(std::vector<uint8_t>& v, uint32_t x) {
-  if (x >= 0x80) v.push_back(static_cast<uint8_t>(0x80 | x >> 7));
-  v.push_back(static_cast<uint8_t>(x & 0x7F));
-}
-
-// 20 tracks of 50000 events each: 20000 notes as on/off pairs (running
-// status, offs as zero velocity), 5000 controllers and 5000 pitch bends.
-std::vector<uint8_t> SyntheticFile() {
-  constexpr int TRACKS = 20;
-  std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, TRACKS, 0x01, 0xE0};
-  for (int tr = 0; tr < TRACKS; ++tr) {
-    std::vector<uint8_t> t;
-    const uint8_t ch = static_cast<uint8_t>(tr % 16);
-    for (int i = 0; i < 5000; ++i) {
-      for (int k = 0; k < 4; ++k) {
-        const uint8_t key = static_cast<uint8_t>(36 + (i * 7 + k * 5) % 60);
-        PutVar(t, 0);
-        Put(t, {static_cast<uint8_t>(0x90 | ch), key, static_cast<uint8_t>(40 + k * 20)});
-        PutVar(t, 120);
-        Put(t, {key, 0});
-      }
-      PutVar(t, 10);
-      Put(t, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(i & 0x7F)});
-      PutVar(t, 10);
-      Put(t, {static_cast<uint8_t>(0xE0 | ch), static_cast<uint8_t>(i & 0x7F), 0x40});
-    }
-    Put(t, {0, 0xFF, 0x2F, 0});
-    Put(f, {'M', 'T', 'r', 'k'});
-    const uint32_t n = static_cast<uint32_t>(t.size());
-    Put(f, {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-            static_cast<uint8_t>(n)});
-    f.insert(f.end(), t.begin(), t.end());
-  }
-  return f;
 }
 
 struct Subject {
@@ -126,7 +80,7 @@ void Mido(benchmark::State& st, const Subject* s) {
 
 std::vector<Subject> Subjects() {
   std::vector<Subject> out;
-  const fs::path corpus = BuildDir() / "smf-corpus";
+  const fs::path corpus = bench::ProgramDir().parent_path() / "smf-corpus";
   const std::string fetch = "sh '" + (kSource / "tests/files/fetch_smf.sh").string() + "' '" + corpus.string() + "'";
   if (std::system(fetch.c_str()) == 0) {
     fs::path largest;
@@ -137,8 +91,8 @@ std::vector<Subject> Subjects() {
   } else {
     std::fprintf(stderr, "bench_smf: the real MIDI files could not be downloaded; synthetic file only\n");
   }
-  const std::vector<uint8_t> synth = SyntheticFile();
-  const fs::path synth_path = BuildDir() / "smf-synthetic-1M.mid";
+  const std::vector<uint8_t> synth = bench::SyntheticSmf(20, 5000, 4);
+  const fs::path synth_path = bench::ProgramDir().parent_path() / "smf-synthetic-1M.mid";
   if (std::FILE* f = std::fopen(synth_path.c_str(), "wb")) {
     std::fwrite(synth.data(), 1, synth.size(), f);
     std::fclose(f);

@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench_files.h"
 #include "files/smf_write.h"
 #include "files/workfile.h"
 #include "platform/midiport/synth/port.h"
@@ -33,14 +33,6 @@ constexpr double SONG_SECONDS = 180;
 
 // Mean wall-clock seconds of one render: [0] ours, [1] fluidsynth.
 double seconds_per_render[2] = {0, 0};
-
-fs::path BinDir() {
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return fs::current_path();
-  exe[n] = 0;
-  return fs::path(exe).parent_path();
-}
 
 struct Files {
   fs::path dir;
@@ -99,7 +91,7 @@ void Render(benchmark::State& state, bool ours) {
   }
   const std::string wav = (f.dir / (ours ? "ours.wav" : "theirs.wav")).string();
   const std::string cmd =
-      ours ? (BinDir() / "quavtool").string() + " render " + f.work + " --soundfont " + f.soundfont + " --wav " + wav
+      ours ? (bench::ProgramDir() / "quavtool").string() + " render " + f.work + " --soundfont " + f.soundfont + " --wav " + wav
            : "fluidsynth -ni -F " + wav + " -r 44100 " + f.soundfont + " " + f.mid;
   double total = 0;
   for (auto _ : state) {

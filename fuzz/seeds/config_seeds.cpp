@@ -8,22 +8,16 @@
 
 #include "app/config.h"
 
-namespace {
+#include "seed_files.h"
 
-bool Write(const std::string& path, const uint8_t* data, size_t n) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(data, 1, n, f) == n;
-  return std::fclose(f) == 0 && ok;
-}
+using quav::seeds::WriteSeed;
+
+namespace {
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: config_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "config_seeds")) return 1;
   const std::string dir = argv[1];
   quav::Config changed = quav::DefaultConfig();
   changed.mpu_port = 0x300;
@@ -33,10 +27,10 @@ int main(int argc, char** argv) {
   changed.switch_selectors[0] = 3;
   uint8_t image[quav::CONFIG_FILE_BYTES];
   quav::EncodeConfig(quav::DefaultConfig(), image);
-  bool ok = Write(dir + "/defaults.ini", image, sizeof image);
+  bool ok = WriteSeed(dir + "/defaults.ini", image, sizeof image);
   quav::EncodeConfig(changed, image);
-  ok = Write(dir + "/changed.ini", image, sizeof image) && ok;
+  ok = WriteSeed(dir + "/changed.ini", image, sizeof image) && ok;
   for (size_t cut : {1u, 3u, 40u, 80u, 95u})
-    ok = Write(dir + "/cut-" + std::to_string(cut) + ".ini", image, cut) && ok;
+    ok = WriteSeed(dir + "/cut-" + std::to_string(cut) + ".ini", image, cut) && ok;
   return ok ? 0 : 1;
 }

@@ -8,11 +8,10 @@
 
 #include "ui/helpfile.h"
 
+#include "seed_files.h"
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: helpfile_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "helpfile_seeds")) return 1;
   const std::vector<std::vector<quav::HelpTopicSource>> files = {
       {{{"HELP USING HELP!"}, "Help."}},
       {{{"TRACK VIEW", "TRACKS"}, "Page |one|\nrow two\fPage two~EVENT VIEW\r\n~help using help!\r\n"},
@@ -23,8 +22,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < files.size(); ++i) {
     const std::vector<uint8_t> bytes = quav::BuildHelpFile(files[i]);
     const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) return 1;
+    if (!quav::seeds::WriteSeed(path, bytes)) return 1;
   }
   return 0;
 }

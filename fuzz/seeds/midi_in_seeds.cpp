@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "seed_files.h"
+
+using quav::seeds::WriteSeed;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -25,20 +29,10 @@ void Piece(Bytes& seed, const Bytes& midi, int ticks_code) {
   }
 }
 
-bool Write(const std::string& path, const Bytes& b) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: midi_in_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "midi_in_seeds")) return 1;
   const std::string dir = argv[1];
   std::vector<std::pair<std::string, Bytes>> seeds;
 
@@ -93,6 +87,6 @@ int main(int argc, char** argv) {
   seeds.push_back({"near-the-last-tick", late});
 
   bool ok = true;
-  for (const auto& [name, bytes] : seeds) ok = Write(dir + "/" + name, bytes) && ok;
+  for (const auto& [name, bytes] : seeds) ok = WriteSeed(dir + "/" + name, bytes) && ok;
   return ok ? 0 : 1;
 }

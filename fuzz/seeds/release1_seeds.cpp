@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "seed_files.h"
+
+using quav::seeds::WriteSeed;
+
 namespace {
 
 struct Input {
@@ -40,9 +44,7 @@ Input& Track(Input& in, int channel, int key, int vel, unsigned active, unsigned
 
 bool Save(const std::string& dir, const char* name, const std::string& bytes) {
   const std::string path = dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
+  const bool ok = WriteSeed(path, bytes);
   if (!ok) std::fprintf(stderr, "release1_seeds: cannot write %s\n", path.c_str());
   return ok;
 }
@@ -50,10 +52,7 @@ bool Save(const std::string& dir, const char* name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: release1_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "release1_seeds")) return 1;
   const std::string dir = argv[1];
 
   Input rich = Settings(0x01);

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "seed_files.h"
+
+using quav::seeds::WriteSeed;
+
 namespace {
 
 std::string Encoded(const std::string& text) {
@@ -14,28 +18,18 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
-bool Write(const std::string& path, const std::string& b) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: signon_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "signon_seeds")) return 1;
   const std::string dir = argv[1];
   std::string many;
   for (int i = 0; i < 30; ++i) many += "line " + std::to_string(i) + "\n";
-  bool ok = Write(dir + "/box", Encoded("\xC9\xCD\xCD\xBB\n\xBA  \xBA Quaverly\n\xC8\xCD\xCD\xBC\n"));
-  ok = Write(dir + "/long-line", Encoded(std::string(200, 'x') + "\nshort\n")) && ok;
-  ok = Write(dir + "/many-lines", Encoded(many)) && ok;
-  ok = Write(dir + "/dos-line-ends", Encoded("first\r") + "\n" + Encoded("second\r") + "\n") && ok;
-  ok = Write(dir + "/no-last-newline", Encoded("first\nlast")) && ok;
-  ok = Write(dir + "/control-bytes", Encoded(std::string("\t\a\b\x1b[2J\0end\n", 12))) && ok;
+  bool ok = WriteSeed(dir + "/box", Encoded("\xC9\xCD\xCD\xBB\n\xBA  \xBA Quaverly\n\xC8\xCD\xCD\xBC\n"));
+  ok = WriteSeed(dir + "/long-line", Encoded(std::string(200, 'x') + "\nshort\n")) && ok;
+  ok = WriteSeed(dir + "/many-lines", Encoded(many)) && ok;
+  ok = WriteSeed(dir + "/dos-line-ends", Encoded("first\r") + "\n" + Encoded("second\r") + "\n") && ok;
+  ok = WriteSeed(dir + "/no-last-newline", Encoded("first\nlast")) && ok;
+  ok = WriteSeed(dir + "/control-bytes", Encoded(std::string("\t\a\b\x1b[2J\0end\n", 12))) && ok;
   return ok ? 0 : 1;
 }

@@ -13,16 +13,13 @@
 #include "song/stream.h"
 #include "song/track.h"
 
+#include "seed_files.h"
+
+using quav::seeds::WriteSeed;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-bool Write(const std::string& path, const Bytes& b) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 void Le32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -59,10 +56,7 @@ Bytes Smf(uint16_t format, uint16_t division, const Bytes& track) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: smf_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "smf_seeds")) return 1;
   const std::string dir = argv[1];
   if (!quav::OpenSongSession(4u << 20)) return 1;
   for (int t = 0; t < 2; ++t) {
@@ -83,12 +77,12 @@ int main(int argc, char** argv) {
   const Bytes smpte = Smf(1, 0xE728, {0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08, 0x00, 0x91, 64, 90,
                                       0x81, 0x00, 0x81, 64, 0, 0x00, 0xFF, 0x2F, 0x00});
   Bytes riff = Riff(song, true);
-  bool ok = Write(dir + "/song.mid", song);
-  ok = Write(dir + "/song.rmi", Riff(song, false)) && ok;
-  ok = Write(dir + "/odd-chunk-first.rmi", riff) && ok;
+  bool ok = WriteSeed(dir + "/song.mid", song);
+  ok = WriteSeed(dir + "/song.rmi", Riff(song, false)) && ok;
+  ok = WriteSeed(dir + "/odd-chunk-first.rmi", riff) && ok;
   riff.resize(21);
-  ok = Write(dir + "/riff-cut.rmi", riff) && ok;
-  ok = Write(dir + "/type0.mid", type0) && ok;
-  ok = Write(dir + "/smpte.mid", smpte) && ok;
+  ok = WriteSeed(dir + "/riff-cut.rmi", riff) && ok;
+  ok = WriteSeed(dir + "/type0.mid", type0) && ok;
+  ok = WriteSeed(dir + "/smpte.mid", smpte) && ok;
   return ok ? 0 : 1;
 }

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "seed_files.h"
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sysxreq_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "sysxreq_seeds")) return 1;
   std::vector<std::string> seeds = {
       "; comment\n\"Voice\" F0 43 20 FE F7\n",
       "\"All\" /0 63/ F0 43 FC 20 FD FF F7\r\n\"Id\" F0 7E 7F 06 01 F7\r\n",
@@ -18,8 +17,7 @@ int main(int argc, char** argv) {
   };
   for (size_t i = 0; i < seeds.size(); ++i) {
     const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(seeds[i].data(), 1, seeds[i].size(), f) != seeds[i].size() || std::fclose(f) != 0) return 1;
+    if (!quav::seeds::WriteSeed(path, seeds[i])) return 1;
   }
   return 0;
 }

@@ -19,6 +19,8 @@
 #include "time/region.h"
 #include "time/tempo.h"
 
+#include "seed_files.h"
+
 namespace {
 
 using namespace quav;
@@ -108,10 +110,7 @@ bool SaveTinyChunks(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: wrkfile_seeds DIR\n");
-    return 1;
-  }
+  if (!quav::seeds::DirGiven(argc, "wrkfile_seeds")) return 1;
   const std::string dir = argv[1];
   if (!OpenSongSession(4u << 20)) return 1;
   bool ok = Save(dir, "empty.wrk") && SaveTinyChunks(dir);

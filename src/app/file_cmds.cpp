@@ -332,8 +332,7 @@ void ExtractCommand() {
   // The song's own file now holds only part of it: the song is no longer
   // saved anywhere whole.
   if (!work_file_name.empty() && Absolute(path) == Absolute(work_file_name)) {
-    work_changed = true;
-    RefreshStatus(STATUS_FILE);
+    MarkWorkChanged();
   }
 }
 

@@ -119,14 +119,22 @@ void ColorScreen() {
   if (sample) DeleteWindow(sample);
 }
 
-void IrqScreen() {
-  Title("<< MPU IRQ NUMBER >>");
+// The start of a page for one of the MPU card's settings: the warning
+// against changing it (modified_card: what only a modified card does) and
+// the note that on Linux the setting is only kept.
+Window* MpuSettingPage(const char* title, const char* modified_card) {
+  Title(title);
   Window* s = Screen();
   WindowPrintfAt(s, 3, 1, "Do not change this value unless you have a modified");
-  WindowPrintfAt(s, 4, 1, "MPU card that generates an interrupt other than IRQ 2!");
+  WindowPrintfAt(s, 4, 1, "%s", modified_card);
+  WindowPrintfAt(s, 18, 1, "%s", LINUX_NOTE);
+  return s;
+}
+
+void IrqScreen() {
+  Window* s = MpuSettingPage("<< MPU IRQ NUMBER >>", "MPU card that generates an interrupt other than IRQ 2!");
   WindowPrintfAt(s, 10, 1, "Press a number from 0 to 7 for a new IRQ,");
   WindowPrintfAt(s, 11, 1, "OR press <Return> to go back to the Main Menu.");
-  WindowPrintfAt(s, 18, 1, "%s", LINUX_NOTE);
   for (;;) {
     WindowPrintfAt(s, 13, 1, "Current IRQ number is: %d", config.mpu_irq);
     Show();
@@ -141,13 +149,9 @@ void IrqScreen() {
 }
 
 void PortScreen() {
-  Title("<< BASE PORT ADDRESS >>");
-  Window* s = Screen();
-  WindowPrintfAt(s, 3, 1, "Do not change this value unless you have a modified");
-  WindowPrintfAt(s, 4, 1, "MPU card that uses a base port address other than 330h!");
+  Window* s = MpuSettingPage("<< BASE PORT ADDRESS >>", "MPU card that uses a base port address other than 330h!");
   WindowPrintfAt(s, 6, 1, "Enter a new base address (in hexadecimal):");
   WindowPrintfAt(s, 8, 1, ">");
-  WindowPrintfAt(s, 18, 1, "%s", LINUX_NOTE);
   for (;;) {
     char text[PORT_DIGITS + 1];
     std::snprintf(text, sizeof text, "%x", config.mpu_port & 0xFFF);

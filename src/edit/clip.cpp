@@ -94,44 +94,79 @@ struct Run {
   }
 };
 
+// Position of the first of ev[0 .. n) whose time is not below t (times sorted).
+uint32_t FirstAtOrAfter(const Event* ev, uint32_t n, uint32_t t) {
+  return static_cast<uint32_t>(
+      std::lower_bound(ev, ev + n, t, [](const Event& e, uint32_t v) { return e.time() < v; }) - ev);
+}
+
+// Merges from the back the destination's own events out[lo .. a) (times plus
+// own_add) with the pasted events pasted[0 .. b) (times plus paste_add),
+// writing down from out[a + b - 1] until either runs out; a and b are left at
+// what remains of each. Every write lands above the own events still to be
+// read. At equal times the own event goes later. One branch per event: the
+// runs tend to alternate in a pattern (a part pasted over its own copy or
+// over a steady beat) that the branch predictor follows, while a merge that
+// chooses without branching waits for every comparison before its next load.
+void MergeSegment(Event* out, uint32_t lo, uint32_t& a, uint32_t own_add, const Event* pasted, uint32_t& b,
+                  uint32_t paste_add) {
+  if (a <= lo || b == 0) return;
+  // own and in point just past the next event each run gives, to just past
+  // the next place to fill.
+  const Event* own = out + a;
+  const Event* const own_end = out + lo;
+  const Event* in = pasted + b;
+  Event* to = out + a + b;
+  uint32_t ta = own[-1].time() + own_add;
+  uint32_t tb = in[-1].time() + paste_add;
+  for (;;) {
+    if (ta >= tb) {
+      *--to = WithTime(*--own, ta);
+      if (own == own_end) break;
+      ta = own[-1].time() + own_add;
+    } else {
+      *--to = WithTime(*--in, tb);
+      if (in == pasted) break;
+      tb = in[-1].time() + paste_add;
+    }
+  }
+  a = static_cast<uint32_t>(own - out);
+  b = static_cast<uint32_t>(in - pasted);
+}
+
+// The common case: one pasted run merged into the destination's own events,
+// which lie at the start of out (out == own.events), filling out from the
+// back. The own events at or after own.from move by own.shift, so they are
+// merged first as a run of their own; of the rest, those at or after the last
+// pasted event move up as a block, and those before the first one stay put.
+void MergeOneRun(const Run& own, const Run& pasted, Event* out) {
+  uint32_t a = own.count;
+  uint32_t b = pasted.count;
+  const uint32_t lo = own.shift == 0 ? a : FirstAtOrAfter(out, a, own.from);
+  MergeSegment(out, lo, a, own.shift, pasted.events, b, pasted.offset);
+  if (b == 0) {
+    // Every pasted event is in (never so while the hole is as long as the
+    // paste): the moved own events still to go are in place and only take
+    // their new times.
+    for (uint32_t i = lo; i < a; ++i) out[i] = WithTime(out[i], out[i].time() + own.shift);
+    return;
+  }
+  const uint32_t last = pasted.TimeAt(b - 1);
+  const uint32_t first_after = FirstAtOrAfter(out, a, last);
+  std::memmove(out + first_after + b, out + first_after, (a - first_after) * sizeof(Event));
+  a = first_after;
+  MergeSegment(out, 0, a, 0, pasted.events, b, pasted.offset);
+  for (; b > 0; --b) out[b - 1] = WithTime(pasted.events[b - 1], pasted.TimeAt(b - 1));
+}
+
 // Fills out[0 .. total) from the back with the merge of runs; the first run
-// is the destination's own events, which may lie at the start of out itself
+// is the destination's own events, which lie at the start of out itself
 // (the write position never passes the read position of that run).
 // At equal times a run of lower rank comes first; runs merged later get the
 // lower ranks, as each merge puts its events before those already there.
 void MergeRunsBackward(const std::vector<Run>& runs, Event* out, uint32_t total) {
   if (runs.size() == 2) {
-    // One run pasted into the destination: the common case, without a queue.
-    // The destination's own events come after the pasted ones at equal times.
-    // Copies, so their fields stay in registers while events are written.
-    const Run own = runs[0];
-    const Run pasted = runs[1];
-    uint32_t a = own.count;
-    uint32_t b = pasted.count;
-    if (own.shift == 0 && b > 0) {
-      // The own events after the last pasted one move up as a block.
-      const uint32_t last = pasted.TimeAt(b - 1);
-      uint32_t first_after = a;
-      while (first_after > 0 && own.events[first_after - 1].time() >= last) --first_after;
-      const uint32_t n = a - first_after;
-      total -= n;
-      std::memmove(out + total, own.events + first_after, n * sizeof(Event));
-      a = first_after;
-    }
-    while (a > 0 && b > 0) {
-      const uint32_t ta = own.TimeAt(a - 1);
-      const uint32_t tb = pasted.TimeAt(b - 1);
-      // Chosen without a branch: the two runs usually interleave.
-      const bool take_own = ta >= tb;
-      const Event& e = take_own ? own.events[a - 1] : pasted.events[b - 1];
-      out[--total] = WithTime(e, take_own ? ta : tb);
-      a -= take_own ? 1 : 0;
-      b -= take_own ? 0 : 1;
-    }
-    for (; b > 0; --b) out[--total] = WithTime(pasted.events[b - 1], pasted.TimeAt(b - 1));
-    // What is left of the own events is already in place unless it moves.
-    if (out == own.events && (own.shift == 0 || a == 0 || own.events[a - 1].time() < own.from)) return;
-    for (; a > 0; --a) out[--total] = WithTime(own.events[a - 1], own.TimeAt(a - 1));
+    MergeOneRun(runs[0], runs[1], out);
     return;
   }
   // The latest remaining event of every run; the later in time (and at equal

@@ -50,26 +50,26 @@ const char CUT_HOLES[] = "Hole\0Leave hole\0Delete hole\0Use event filter...\0";
 const char PASTE_HOLES[] = "Hole kind\0Selected track(s)\0All tracks\0None: merge with existing events\0";
 
 const DialogItem CUT_ITEMS[] = {
-    {2, 3, EDGE_KINDS, ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 25, CUT_HOLES, ITEM_OPTIONS, 0, 0, nullptr},
-    {9, 3, "From:", ITEM_TIME, 0, 0, nullptr},
-    {9, 25, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    OptionsItem(2, 3, EDGE_KINDS),
+    OptionsItem(2, 25, CUT_HOLES),
+    TimeItem(9, 3, "From:"),
+    TimeItem(9, 25, "Thru:"),
 };
 const Dialog CUT_DIALOG{"Cut", 17, 60, 4, CUT_ITEMS};
 
 const DialogItem COPY_ITEMS[] = {
-    {2, 3, EDGE_KINDS, ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 25, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {8, 3, "From:", ITEM_TIME, 0, 0, nullptr},
-    {8, 25, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    OptionsItem(2, 3, EDGE_KINDS),
+    CheckItem(2, 25, "Use event filter..."),
+    TimeItem(8, 3, "From:"),
+    TimeItem(8, 25, "Thru:"),
 };
 const Dialog COPY_DIALOG{"Copy", 15, 50, 4, COPY_ITEMS};
 
 const DialogItem PASTE_ITEMS[] = {
-    {2, 3, "Repetitions:", ITEM_INT, 1, 32767, nullptr},
-    {4, 3, PASTE_HOLES, ITEM_OPTIONS, 0, 0, nullptr},
-    {10, 3, "Align repetitions on measures", ITEM_CHECK, 0, 0, nullptr},
-    {13, 3, "Starting at time:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(2, 3, "Repetitions:", 1, 32767),
+    OptionsItem(4, 3, PASTE_HOLES),
+    CheckItem(10, 3, "Align repetitions on measures"),
+    TimeItem(13, 3, "Starting at time:"),
 };
 const Dialog PASTE_DIALOG{"Paste", 20, 45, 4, PASTE_ITEMS};
 const Dialog PASTE_ONE_DIALOG{"Paste to one track", 20, 45, 4, PASTE_ITEMS};

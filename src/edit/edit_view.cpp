@@ -28,8 +28,7 @@ void FinishEdit(uint8_t status_bits) {
 }
 
 void FinishEditForNow() {
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
+  MarkWorkChanged();
   RefreshEditedViewForNow();
 }
 

@@ -76,43 +76,38 @@ constexpr Group G3{58, 61, 64, 70};
 constexpr uint8_t RIGHT_MIN = 50;
 constexpr uint8_t RIGHT_MAX = 66;
 
-constexpr DialogItem Static(uint8_t row, uint8_t col, const char* text) {
-  return DialogItem{row, col, text, ITEM_STATIC, 0, 0, nullptr};
-}
-constexpr DialogItem Check(uint8_t row, uint8_t col, const char* label) {
-  return DialogItem{row, col, label, ITEM_CHECK, 0, 0, nullptr};
-}
 constexpr DialogItem Field(uint8_t row, uint8_t col, int16_t kind, int16_t low, int16_t high,
                            const char* label = "") {
   return DialogItem{row, col, label, kind, low, high, nullptr};
 }
 // Not box, Min and Max of one range.
 #define RANGE(row, g, kind, low, high)                                                    \
-  Check(row, g.invert, ""), Field(row, g.min, kind, low, high), Field(row, g.max, kind, low, high)
+  CheckItem(row, g.invert, ""), Field(row, g.min, kind, low, high), Field(row, g.max, kind, low, high)
 
 const DialogItem ITEMS[] = {
     // Captions and the lines between the groups.
-    Static(1, 1, "Pass        " BAR "   Not Min    Max    " BAR "   Not Min    Max    " BAR "   Not Min   Max"),
-    Static(2, 13, BAR), Static(4, 13, BAR), Static(6, 13, BAR), Static(8, 13, BAR), Static(10, 13, BAR),
-    Static(12, 13, BAR), Static(2, 35, BAR), Static(4, 35, BAR), Static(6, 35, BAR), Static(8, 35, BAR),
-    Static(2, 57, BAR), Static(4, 57, BAR),
-    Static(3, 13, BAR "Key"), Static(3, 35, BAR "Vel"), Static(3, 57, BAR "Dur"),
-    Static(5, 13, BAR "Key"), Static(5, 35, BAR "Val"),
-    Static(7, 13, BAR "Num"), Static(7, 35, BAR "Val"),
-    Static(9, 13, BAR "Num"), Static(11, 13, BAR "Amt"), Static(13, 13, BAR "Val"),
+    StaticItem(1, 1, "Pass        " BAR "   Not Min    Max    " BAR "   Not Min    Max    " BAR "   Not Min   Max"),
+    StaticItem(2, 13, BAR), StaticItem(4, 13, BAR), StaticItem(6, 13, BAR), StaticItem(8, 13, BAR),
+    StaticItem(10, 13, BAR), StaticItem(12, 13, BAR),
+    StaticItem(2, 35, BAR), StaticItem(4, 35, BAR), StaticItem(6, 35, BAR), StaticItem(8, 35, BAR),
+    StaticItem(2, 57, BAR), StaticItem(4, 57, BAR),
+    StaticItem(3, 13, BAR "Key"), StaticItem(3, 35, BAR "Vel"), StaticItem(3, 57, BAR "Dur"),
+    StaticItem(5, 13, BAR "Key"), StaticItem(5, 35, BAR "Val"),
+    StaticItem(7, 13, BAR "Num"), StaticItem(7, 35, BAR "Val"),
+    StaticItem(9, 13, BAR "Num"), StaticItem(11, 13, BAR "Amt"), StaticItem(13, 13, BAR "Val"),
     // The kinds.
-    Check(3, 1, "Note"), RANGE(3, G1, ITEM_PITCH, 0, ANY_OCTAVE_PITCH), RANGE(3, G2, ITEM_INT, 0, 127),
+    CheckItem(3, 1, "Note"), RANGE(3, G1, ITEM_PITCH, 0, ANY_OCTAVE_PITCH), RANGE(3, G2, ITEM_INT, 0, 127),
     RANGE(3, G3, ITEM_UNSIGNED, 0, -1),
-    Check(5, 1, "KeyAft"), RANGE(5, G1, ITEM_PITCH, 0, ANY_OCTAVE_PITCH), RANGE(5, G2, ITEM_INT, 0, 127),
-    Check(7, 1, "Control"), RANGE(7, G1, ITEM_INT, 0, 127), RANGE(7, G2, ITEM_INT, 0, 127),
-    Check(9, 1, "Patch"), RANGE(9, G1, ITEM_INT, 0, 127),
-    Check(11, 1, "Z:ChnAft"), RANGE(11, G1, ITEM_INT, 0, 127),
-    Check(13, 1, "Wheel"), RANGE(13, G1, ITEM_INT, -WHEEL_CENTRE, WHEEL_CENTRE),
+    CheckItem(5, 1, "KeyAft"), RANGE(5, G1, ITEM_PITCH, 0, ANY_OCTAVE_PITCH), RANGE(5, G2, ITEM_INT, 0, 127),
+    CheckItem(7, 1, "Control"), RANGE(7, G1, ITEM_INT, 0, 127), RANGE(7, G2, ITEM_INT, 0, 127),
+    CheckItem(9, 1, "Patch"), RANGE(9, G1, ITEM_INT, 0, 127),
+    CheckItem(11, 1, "Z:ChnAft"), RANGE(11, G1, ITEM_INT, 0, 127),
+    CheckItem(13, 1, "Wheel"), RANGE(13, G1, ITEM_INT, -WHEEL_CENTRE, WHEEL_CENTRE),
     // Every kind.
     Field(11, RIGHT_MIN, ITEM_INT, 1, 16, "Y:Chan"), Field(11, RIGHT_MAX, ITEM_INT, 1, 16),
     Field(14, RIGHT_MIN, ITEM_INT, 1, 99, "Beat  "), Field(14, RIGHT_MAX, ITEM_INT, 1, 99),
     Field(17, RIGHT_MIN, ITEM_INT, 0, 479, "Tick  "), Field(17, RIGHT_MAX, ITEM_INT, 0, 479),
-    DialogItem{0, 0, "", ITEM_BUTTONS, 1, 0, reset_button},
+    ButtonsItem(0, 0, reset_button, 1),
 };
 #undef RANGE
 

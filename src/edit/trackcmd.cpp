@@ -32,8 +32,8 @@ const char SORT_KEYS[] =
     "Key\0Name\0Secondary Name\0Events\0Port\0Forced MIDI channel\0Being selected or not\0";
 const char SORT_ORDERS[] = "Order\0Ascending\0Descending\0";
 const DialogItem SORT_ITEMS[] = {
-    {2, 3, SORT_KEYS, ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 35, SORT_ORDERS, ITEM_OPTIONS, 0, 0, nullptr},
+    OptionsItem(2, 3, SORT_KEYS),
+    OptionsItem(2, 35, SORT_ORDERS),
 };
 const Dialog SORT_DIALOG{"Sort tracks", 15, 60, 2, SORT_ITEMS};
 

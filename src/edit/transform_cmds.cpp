@@ -2,6 +2,7 @@
 // question, the undo copies and the refreshes around the transforms.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "edit/edit_view.h"
 #include "edit/search.h"
@@ -59,74 +60,76 @@ const char QUANTIZE_CHOICES[] =
     "Resolution:\0Whole\0Half\0Quarter\0" "4: Quarter (3)\0Eighth\0" "8: 8th (3)\0Sixteenth\0"
     "6: 16th (3)\0Thirty-second\0" "3: 32nd (3)\0Other...\0";
 const DialogItem QUANTIZE_ITEMS[] = {
-    {2, 3, QUANTIZE_CHOICES, ITEM_OPTIONS, 0, 0, nullptr},
-    {3, 26, "Starting times", ITEM_CHECK, 0, 0, nullptr},
-    {4, 26, "Durations", ITEM_CHECK, 0, 0, nullptr},
-    {6, 26, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {9, 26, "From:", ITEM_TIME, 0, 0, nullptr},
-    {12, 26, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    OptionsItem(2, 3, QUANTIZE_CHOICES),
+    CheckItem(3, 26, "Starting times"),
+    CheckItem(4, 26, "Durations"),
+    CheckItem(6, 26, "Use event filter..."),
+    TimeItem(9, 26, "From:"),
+    TimeItem(12, 26, "Thru:"),
 };
 const Dialog QUANTIZE_DIALOG{"Quantize", 20, 55, 6, QUANTIZE_ITEMS};
 
 const char SLIDE_UNITS[] = "Units\0Measures\0Ticks\0";
 const DialogItem SLIDE_ITEMS[] = {
-    {3, 2, "Amount:", ITEM_INT, -32767, 32767, nullptr},
-    {2, 25, SLIDE_UNITS, ITEM_OPTIONS, 0, 0, nullptr},
-    {7, 2, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {10, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {10, 25, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(3, 2, "Amount:", -32767, 32767),
+    OptionsItem(2, 25, SLIDE_UNITS),
+    CheckItem(7, 2, "Use event filter..."),
+    TimeItem(10, 2, "From:"),
+    TimeItem(10, 25, "Thru:"),
 };
 const Dialog SLIDE_DIALOG{"Slide", 16, 60, 5, SLIDE_ITEMS};
 
 const DialogItem VELOCITY_ITEMS[] = {
-    {2, 3, "Starting velocity:", ITEM_INT, 0, 127, nullptr},
-    {5, 3, "Ending velocity:  ", ITEM_INT, 0, 127, nullptr},
-    {2, 35, "From time:", ITEM_TIME, 0, 0, nullptr},
-    {5, 35, "Thru time:", ITEM_TIME, 0, 0, nullptr},
-    {8, 35, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
+    IntItem(2, 3, "Starting velocity:", 0, 127),
+    IntItem(5, 3, "Ending velocity:  ", 0, 127),
+    TimeItem(2, 35, "From time:"),
+    TimeItem(5, 35, "Thru time:"),
+    CheckItem(8, 35, "Use event filter..."),
 };
 const Dialog VELOCITY_DIALOG{"Velocity scale", 15, 70, 5, VELOCITY_ITEMS};
 
 const DialogItem FILL_ITEMS[] = {
-    {2, 3, "Controller number:", ITEM_INT, 0, 127, nullptr},
-    {2, 35, "MIDI channel:", ITEM_INT, 1, 16, nullptr},
-    {5, 3, "Starting value:", ITEM_INT, 0, 127, nullptr},
-    {8, 3, "Ending value:  ", ITEM_INT, 0, 127, nullptr},
-    {5, 35, "From time:", ITEM_TIME, 0, 0, nullptr},
-    {8, 35, "Thru time:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(2, 3, "Controller number:", 0, 127),
+    IntItem(2, 35, "MIDI channel:", 1, 16),
+    IntItem(5, 3, "Starting value:", 0, 127),
+    IntItem(8, 3, "Ending value:  ", 0, 127),
+    TimeItem(5, 35, "From time:"),
+    TimeItem(8, 35, "Thru time:"),
 };
 const Dialog FILL_DIALOG{"Controller fill", 17, 70, 6, FILL_ITEMS};
 
 const DialogItem TRANSPOSE_ITEMS[] = {
-    {3, 2, "Amount:", ITEM_INT, -127, 127, nullptr},
-    {2, 30, "Harmonic math", ITEM_CHECK, 0, 0, nullptr},
-    {4, 30, "Use event filter", ITEM_CHECK, 0, 0, nullptr},
-    {7, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {7, 30, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(3, 2, "Amount:", -127, 127),
+    CheckItem(2, 30, "Harmonic math"),
+    CheckItem(4, 30, "Use event filter"),
+    TimeItem(7, 2, "From:"),
+    TimeItem(7, 30, "Thru:"),
 };
 const Dialog TRANSPOSE_DIALOG{"Transpose note pitches", 15, 60, 5, TRANSPOSE_ITEMS};
 
 const DialogItem LENGTH_ITEMS[] = {
-    {2, 2, "Starting times", ITEM_CHECK, 0, 0, nullptr},
-    {3, 2, "Durations (notes only)", ITEM_CHECK, 0, 0, nullptr},
-    {5, 2, "Percent of original value?", ITEM_INT, 1, 32767, nullptr},
-    {7, 2, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {11, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {11, 25, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    CheckItem(2, 2, "Starting times"),
+    CheckItem(3, 2, "Durations (notes only)"),
+    IntItem(5, 2, "Percent of original value?", 1, 32767),
+    CheckItem(7, 2, "Use event filter..."),
+    TimeItem(11, 2, "From:"),
+    TimeItem(11, 25, "Thru:"),
 };
 const Dialog LENGTH_DIALOG{"Change event times", 18, 60, 6, LENGTH_ITEMS};
 
 const DialogItem RETROGRADE_ITEMS[] = {
-    {2, 2, "Use event filter...", ITEM_CHECK, 0, 0, nullptr},
-    {5, 2, "From:", ITEM_TIME, 0, 0, nullptr},
-    {8, 2, "Thru:", ITEM_TIME, 0, 0, nullptr},
+    CheckItem(2, 2, "Use event filter..."),
+    TimeItem(5, 2, "From:"),
+    TimeItem(8, 2, "Thru:"),
 };
 const Dialog RETROGRADE_DIALOG{"Retrograde", 15, 35, 3, RETROGRADE_ITEMS};
 
-// The From and Thru fields open with the markers.
-void OpenRegionFields() {
+// The dialog with its From and Thru fields opened at the markers; true
+// after Okay.
+bool AskRegion(const Dialog& d, std::initializer_list<void*> values) {
   field_from = from_time;
   field_thru = thru_time;
+  return RunDialog(d, values) == DIALOG_OKAY;
 }
 
 // The region as entered (the fields in either order) and the filter choice.
@@ -168,9 +171,8 @@ void ResetTransformSettings() { settings = FIRST_SETTINGS; }
 
 void QuantizeCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(QUANTIZE_DIALOG, {&s.quantize_choice, &s.quantize_times, &s.quantize_durations, &s.quantize_filter,
-                                  &field_from, &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(QUANTIZE_DIALOG, {&s.quantize_choice, &s.quantize_times, &s.quantize_durations, &s.quantize_filter,
+                                   &field_from, &field_thru})) {
     return;
   }
   if (!s.quantize_times && !s.quantize_durations) return;
@@ -189,11 +191,7 @@ void QuantizeCommand() {
 
 void SlideCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(SLIDE_DIALOG, {&s.slide_amount, &s.slide_units, &s.slide_filter, &field_from, &field_thru}) !=
-      DIALOG_OKAY) {
-    return;
-  }
+  if (!AskRegion(SLIDE_DIALOG, {&s.slide_amount, &s.slide_units, &s.slide_filter, &field_from, &field_thru})) return;
   const TransformRegion region = EnteredRegion(s.slide_filter);
   const int32_t delta = SlideDelta(region.from, s.slide_amount, s.slide_units == 0);
   if (!CommonStart(s.slide_filter, "Indicate which events to slide", EDIT_SLIDE)) return;
@@ -202,9 +200,7 @@ void SlideCommand() {
 
 void VelocityScaleCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(VELOCITY_DIALOG, {&s.velocity_start, &s.velocity_end, &field_from, &field_thru,
-                                  &s.velocity_filter}) != DIALOG_OKAY) {
+  if (!AskRegion(VELOCITY_DIALOG, {&s.velocity_start, &s.velocity_end, &field_from, &field_thru, &s.velocity_filter})) {
     return;
   }
   const TransformRegion region = EnteredRegion(s.velocity_filter);
@@ -215,9 +211,8 @@ void VelocityScaleCommand() {
 
 void ControllerFillCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(FILL_DIALOG, {&s.fill_number, &s.fill_channel, &s.fill_start, &s.fill_end, &field_from,
-                              &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(FILL_DIALOG,
+                 {&s.fill_number, &s.fill_channel, &s.fill_start, &s.fill_end, &field_from, &field_thru})) {
     return;
   }
   const TransformRegion region = EnteredRegion(0);
@@ -242,9 +237,8 @@ void ControllerFillCommand() {
 
 void PitchTransposeCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(TRANSPOSE_DIALOG, {&s.transpose_amount, &s.transpose_harmonic, &s.transpose_filter, &field_from,
-                                   &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(TRANSPOSE_DIALOG, {&s.transpose_amount, &s.transpose_harmonic, &s.transpose_filter, &field_from,
+                                    &field_thru})) {
     return;
   }
   if (s.transpose_amount == 0) return;
@@ -256,9 +250,8 @@ void PitchTransposeCommand() {
 
 void LengthCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(LENGTH_DIALOG, {&s.length_times, &s.length_durations, &s.length_percent, &s.length_filter,
-                                &field_from, &field_thru}) != DIALOG_OKAY) {
+  if (!AskRegion(LENGTH_DIALOG, {&s.length_times, &s.length_durations, &s.length_percent, &s.length_filter,
+                                 &field_from, &field_thru})) {
     return;
   }
   if (!s.length_times && !s.length_durations) {
@@ -272,8 +265,7 @@ void LengthCommand() {
 
 void RetrogradeCommand() {
   Settings& s = settings;
-  OpenRegionFields();
-  if (RunDialog(RETROGRADE_DIALOG, {&s.retrograde_filter, &field_from, &field_thru}) != DIALOG_OKAY) return;
+  if (!AskRegion(RETROGRADE_DIALOG, {&s.retrograde_filter, &field_from, &field_thru})) return;
   const TransformRegion region = EnteredRegion(s.retrograde_filter);
   if (!CommonStart(s.retrograde_filter, "Enter criteria for retrograded events", EDIT_RETROGRADE)) return;
   Finish(RetrogradeRegion(region));

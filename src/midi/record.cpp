@@ -135,8 +135,7 @@ void KeepTake() {
   }
   FreeStream(take);
   ComputeSongEnd();
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
+  MarkWorkChanged();
 }
 
 }  // namespace

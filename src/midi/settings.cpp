@@ -52,10 +52,7 @@ uint8_t ClockSourceCommand() {
   }
 }
 
-void MarkSettingsChanged() {
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
-}
+void MarkSettingsChanged() { MarkWorkChanged(); }
 
 bool SetClockSource(uint8_t source) {
   if (source > CLOCK_FSK) return false;

@@ -138,8 +138,7 @@ void FinishStepRecord(bool keep) {
       kept = true;
       t.flags &= static_cast<uint8_t>(~TRACK_MUTED);
       ComputeSongEnd();
-      work_changed = true;
-      RefreshStatus(STATUS_FILE);
+      MarkWorkChanged();
       chase_needed = true;
     } else {
       ShowErrorBox("Not enough memory", "Part or all of recorded material lost");

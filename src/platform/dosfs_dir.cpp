@@ -17,12 +17,6 @@
 namespace quav {
 namespace {
 
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void PackTimestamp(time_t t, uint16_t* date, uint16_t* dtime) {
   tm local{};
   if (!localtime_r(&t, &local)) {
@@ -55,7 +49,7 @@ std::string DosResolveCase(const char* path) {
   if (p.empty() || lstat(p.c_str(), &st) == 0) return p;
   const size_t slash = p.rfind('/');
   const std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
-  DIR* dir = opendir(DirOf(p).c_str());
+  DIR* dir = opendir(DirectoryOf(p).c_str());
   if (!dir) return p;
   std::string found;
   int matches = 0;

@@ -10,16 +10,11 @@
 
 #include "platform/crit_error.h"
 #include "platform/dosfs.h"
+#include "platform/dospath.h"
 #include "platform/dosfs_stream.h"
 
 namespace quav {
 namespace {
-
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // The file a chain of symbolic links ends at (which need not exist yet);
 // false with ELOOP for a loop.
@@ -31,7 +26,7 @@ bool FollowLinks(std::string* path) {
     const ssize_t n = readlink(path->c_str(), to, sizeof to - 1);
     if (n < 0) return false;
     to[n] = '\0';
-    *path = to[0] == '/' ? std::string(to) : DirOf(*path) + "/" + to;
+    *path = to[0] == '/' ? std::string(to) : DirectoryOf(*path) + "/" + to;
   }
   errno = ELOOP;
   return false;
@@ -61,7 +56,7 @@ int CheckTarget(const std::string& path, Existing* old) {
 class Temp {
  public:
   explicit Temp(const std::string& target)
-      : dir_(DirOf(target)), name_(target + ".new") {}
+      : dir_(DirectoryOf(target)), name_(target + ".new") {}
   ~Temp() {
     if (named_) unlink(name_.c_str());
   }

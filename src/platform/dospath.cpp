@@ -55,6 +55,12 @@ DosPathParts SplitPath(std::string_view path) {
   return parts;
 }
 
+std::string DirectoryOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name, std::string_view ext) {
   std::string path(dir);
   if (!path.empty() && path.back() != '/') path += '/';

@@ -31,6 +31,9 @@ DosPathParts SplitPath(std::string_view path);
 // dir + name + ext; a '/' is added after a dir that lacks one, a '.' before
 // an ext that lacks one.
 std::string JoinPath(std::string_view dir, std::string_view name, std::string_view ext);
+// The directory that holds path's last component, as opendir takes it: "."
+// for a bare name, "/" for a name at the root, else path up to its last '/'.
+std::string DirectoryOf(std::string_view path);
 // Name of at most 8 and extension of at most 3 characters (after the dot).
 bool FitsDosName(const DosPathParts& parts);
 

@@ -1,5 +1,7 @@
 #include "song/status_hook.h"
 
+#include "platform/progstate.h"
+
 namespace quav {
 namespace {
 RefreshStatusHook status_hook = nullptr;
@@ -14,6 +16,11 @@ void RefreshStatus(uint8_t bits) {
 
 void RefreshStatusNoUpdate(uint8_t bits) {
   if (status_hook) status_hook(bits, false);
+}
+
+void MarkWorkChanged() {
+  work_changed = true;
+  RefreshStatus(STATUS_FILE);
 }
 
 }  // namespace quav

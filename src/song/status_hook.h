@@ -27,4 +27,8 @@ RefreshStatusHook InstalledRefreshStatusHook();
 void RefreshStatus(uint8_t bits);
 void RefreshStatusNoUpdate(uint8_t bits);
 
+// The work now differs from its file: work_changed set and the status line's
+// file field (its mark) redrawn.
+void MarkWorkChanged();
+
 }  // namespace quav

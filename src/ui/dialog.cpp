@@ -417,15 +417,14 @@ void RedrawDialogItems(const Dialog& d, Window* w, void* const* values) {
 
 int PromptText(char* text, const char* prompt, int min_len, int width) {
   const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item{2, 2, prompt, ITEM_TEXT, static_cast<int16_t>(min_len), static_cast<int16_t>(width),
-                        nullptr};
+  const DialogItem item = TextItem(2, 2, prompt, static_cast<int16_t>(min_len), static_cast<int16_t>(width));
   const Dialog d{nullptr, 10, static_cast<uint8_t>(width + len + 8), 1, &item};
   return RunDialog(d, {text});
 }
 
 int PromptInt(int16_t* value, const char* prompt, int low, int high) {
   const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item{2, 2, prompt, ITEM_INT, static_cast<int16_t>(low), static_cast<int16_t>(high), nullptr};
+  const DialogItem item = IntItem(2, 2, prompt, static_cast<int16_t>(low), static_cast<int16_t>(high));
   const Dialog d{nullptr, 10, static_cast<uint8_t>(len + 13), 1, &item};
   int16_t v = *value;
   const int result = RunDialog(d, {&v});
@@ -435,7 +434,7 @@ int PromptInt(int16_t* value, const char* prompt, int low, int high) {
 
 int PromptTime(uint32_t* time, const char* prompt) {
   const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item{2, 2, prompt, ITEM_TIME, 0, 0, nullptr};
+  const DialogItem item = TimeItem(2, 2, prompt);
   const Dialog d{nullptr, 10, static_cast<uint8_t>(len + 21), 1, &item};
   uint32_t t = *time;
   const int result = RunDialog(d, {&t});

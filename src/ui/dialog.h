@@ -47,6 +47,35 @@ struct DialogItem {
   Button* buttons;  // button list only
 };
 
+// Table entries by kind; the members a kind does not use are left zero.
+constexpr DialogItem OptionsItem(uint8_t row, uint8_t col, const char* texts) {
+  return {row, col, texts, ITEM_OPTIONS, 0, 0, nullptr};
+}
+constexpr DialogItem CheckItem(uint8_t row, uint8_t col, const char* label) {
+  return {row, col, label, ITEM_CHECK, 0, 0, nullptr};
+}
+constexpr DialogItem TimeItem(uint8_t row, uint8_t col, const char* label) {
+  return {row, col, label, ITEM_TIME, 0, 0, nullptr};
+}
+constexpr DialogItem IntItem(uint8_t row, uint8_t col, const char* label, int16_t low, int16_t high) {
+  return {row, col, label, ITEM_INT, low, high, nullptr};
+}
+constexpr DialogItem UnsignedItem(uint8_t row, uint8_t col, const char* label, int16_t low, int16_t high) {
+  return {row, col, label, ITEM_UNSIGNED, low, high, nullptr};
+}
+constexpr DialogItem PitchItem(uint8_t row, uint8_t col, const char* label, int16_t low, int16_t high) {
+  return {row, col, label, ITEM_PITCH, low, high, nullptr};
+}
+constexpr DialogItem StaticItem(uint8_t row, uint8_t col, const char* text) {
+  return {row, col, text, ITEM_STATIC, 0, 0, nullptr};
+}
+constexpr DialogItem TextItem(uint8_t row, uint8_t col, const char* label, int16_t min_len, int16_t width) {
+  return {row, col, label, ITEM_TEXT, min_len, width, nullptr};
+}
+constexpr DialogItem ButtonsItem(uint8_t row, uint8_t col, Button* buttons, int16_t count) {
+  return {row, col, "", ITEM_BUTTONS, count, 0, buttons};
+}
+
 struct Dialog {
   const char* title;  // null or "" for none
   uint8_t height;

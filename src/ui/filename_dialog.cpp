@@ -18,8 +18,8 @@ constexpr int NAME_WIDTH = 63;
 constexpr int PATH_WIDTH = 63;
 
 const DialogItem FILE_NAME_ITEMS[] = {
-    {2, 2, "Name:", ITEM_TEXT, 0, NAME_WIDTH, nullptr},
-    {5, 2, "Path:", ITEM_TEXT, 0, PATH_WIDTH, nullptr},
+    TextItem(2, 2, "Name:", 0, NAME_WIDTH),
+    TextItem(5, 2, "Path:", 0, PATH_WIDTH),
 };
 const Dialog FILE_NAME_DIALOG{"File Name", 12, 76, 2, FILE_NAME_ITEMS};
 

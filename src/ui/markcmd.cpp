@@ -91,8 +91,7 @@ void PunchInSettings() {
     punch_enabled = values.enabled;
     punch_in_time = values.in_time;
     punch_out_time = values.out_time;
-    work_changed = true;
-    RefreshStatus(STATUS_FILE);
+    MarkWorkChanged();
   }
   RefreshStatus(STATUS_PUNCH);
 }

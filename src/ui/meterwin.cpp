@@ -40,18 +40,13 @@ const MapFrameLayout LAYOUT{19, 43, (80 - 43) / 2, "Meter Map", "Meas. Meter", 3
 
 const char DENOMINATORS[] = "Denominator\0A: 1\0B: 2\0C: 4\0D: 8\0E: 16\0F: 32\0";
 const DialogItem ADD_ITEMS[] = {
-    {2, 3, "At Measure:", ITEM_INT, 1, 32767, nullptr},
-    {5, 3, "Numerator (BPM):", ITEM_INT, 1, METER_NUMERATOR_MAX, nullptr},
-    {2, 30, DENOMINATORS, ITEM_OPTIONS, 0, 0, nullptr},
+    IntItem(2, 3, "At Measure:", 1, 32767),
+    IntItem(5, 3, "Numerator (BPM):", 1, METER_NUMERATOR_MAX),
+    OptionsItem(2, 30, DENOMINATORS),
 };
 const Dialog ADD_DIALOG{"Add meter change", 15, 48, 3, ADD_ITEMS};
 
 int Selected() { return frame.list.current; }
-
-void Changed() {
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
-}
 
 void Show(int selected) {
   SetListCount(&frame.list, meter_map.count);
@@ -70,7 +65,7 @@ void Add() {
   }
   RecomputeMeterStarts(Selected());
   Show(MeterIndexAtMeasure(static_cast<uint32_t>(measure)));
-  Changed();
+  MarkWorkChanged();
 }
 
 void Delete() {
@@ -82,7 +77,7 @@ void Delete() {
   DeleteMeterEntry(i);
   RecomputeMeterStarts(i);
   Show(i);
-  Changed();
+  MarkWorkChanged();
 }
 
 void Goto() {

@@ -8,9 +8,9 @@ namespace quav {
 namespace {
 
 const DialogItem PUNCH_ITEMS[] = {
-    {2, 4, "Enabled", ITEM_CHECK, 0, 0, nullptr},
-    {5, 4, "In time:", ITEM_TIME, 0, 0, nullptr},
-    {8, 4, "Out time:", ITEM_TIME, 0, 0, nullptr},
+    CheckItem(2, 4, "Enabled"),
+    TimeItem(5, 4, "In time:"),
+    TimeItem(8, 4, "Out time:"),
 };
 const Dialog PUNCH_DIALOG{"Punch-In settings", 14, 34, 3, PUNCH_ITEMS};
 

@@ -39,11 +39,11 @@ Button buttons[] = {
     {"Save", 0, 9, 32, BUTTON_SINGLE, nullptr, 0, 0},
 };
 const DialogItem ITEMS[] = {
-    {2, 4, INPUT_CHOICE("1"), ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 17, INPUT_CHOICE("2"), ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 30, INPUT_CHOICE("3"), ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 43, INPUT_CHOICE("4"), ITEM_OPTIONS, 0, 0, nullptr},
-    {9, 18, "", ITEM_BUTTONS, 2, 0, buttons},
+    OptionsItem(2, 4, INPUT_CHOICE("1")),
+    OptionsItem(2, 17, INPUT_CHOICE("2")),
+    OptionsItem(2, 30, INPUT_CHOICE("3")),
+    OptionsItem(2, 43, INPUT_CHOICE("4")),
+    ButtonsItem(9, 18, buttons, 2),
 };
 #undef INPUT_CHOICE
 const Dialog DIALOG{"Switch Controller Ports", 17, 58, 5, ITEMS};

@@ -48,27 +48,22 @@ char heading[24];
 const MapFrameLayout LAYOUT{19, 52, (80 - 52) / 2, "Tempo Map", heading, 3, 14, 23, DrawRows};
 
 const DialogItem ADD_ITEMS[] = {
-    {2, 3, "At Time:", ITEM_TIME, 0, 0, nullptr},
-    {5, 3, "Tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
+    TimeItem(2, 3, "At Time:"),
+    IntItem(5, 3, "Tempo:", LOWEST, HIGHEST),
 };
 const Dialog ADD_DIALOG{"Add new change", 11, 40, 2, ADD_ITEMS};
 
 const DialogItem FILL_ITEMS[] = {
-    {2, 3, "Starting tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
-    {5, 3, "Ending tempo:", ITEM_INT, LOWEST, HIGHEST, nullptr},
-    {2, 30, "From time:", ITEM_TIME, 0, 0, nullptr},
-    {5, 30, "Thru time:", ITEM_TIME, 0, 0, nullptr},
+    IntItem(2, 3, "Starting tempo:", LOWEST, HIGHEST),
+    IntItem(5, 3, "Ending tempo:", LOWEST, HIGHEST),
+    TimeItem(2, 30, "From time:"),
+    TimeItem(5, 30, "Thru time:"),
 };
 const Dialog FILL_DIALOG{"Tempo fill", 11, 60, 4, FILL_ITEMS};
 
 int Selected() { return frame.list.current; }
 uint32_t SelectedStart() { return TempoEntries()[Selected()].start; }
 int SelectedTempo() { return TempoEntries()[Selected()].tempo; }
-
-void Changed() {
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
-}
 
 void Show(int selected) {
   SetListCount(&frame.list, tempo_map.count);
@@ -80,7 +75,7 @@ void Show(int selected) {
 void SetSelectedTempo(int tempo) {
   SetTempoAt(SelectedStart(), tempo, false);
   RedrawListItem(&frame.list, Selected());
-  Changed();
+  MarkWorkChanged();
 }
 
 void Step(int delta) {
@@ -102,7 +97,7 @@ void Add() {
   }
   RecomputeTempoFrames(Selected());
   Show(TempoIndexAtTick(at));
-  Changed();
+  MarkWorkChanged();
 }
 
 void Change() {
@@ -119,7 +114,7 @@ void Delete() {
   DeleteTempoEntry(i);
   RecomputeTempoFrames(i);
   Show(i);
-  Changed();
+  MarkWorkChanged();
 }
 
 void Fill() {
@@ -130,7 +125,7 @@ void Fill() {
   if (RunDialog(FILL_DIALOG, {&first, &last, &from, &thru}) != DIALOG_OKAY) return;
   if (!TempoFill(first, last, from, thru)) ShowError(common_text[TXT_NOT_ENOUGH_MEMORY], "");
   Show(TempoIndexAtTick(from < thru ? from : thru));
-  Changed();
+  MarkWorkChanged();
 }
 
 void Goto() {

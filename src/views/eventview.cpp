@@ -397,14 +397,8 @@ void RefreshEventView() {
 void RefreshEventViewForNow() { RefreshEventView(); }
 
 ViewOps EventViewOps() {
-  ViewOps ops{};
-  ops.open = OpenEventView;
-  ops.close = CloseEventView;
-  ops.run = RunEventView;
-  ops.redraw = RedrawEventView;
-  ops.refresh = RefreshEventView;
-  ops.refresh_for_now = RefreshEventViewForNow;
-  return ops;
+  return {.open = OpenEventView, .close = CloseEventView, .run = RunEventView, .redraw = RedrawEventView,
+          .refresh = RefreshEventView, .refresh_for_now = RefreshEventViewForNow};
 }
 
 }  // namespace quav

@@ -298,14 +298,8 @@ void RefreshMeasureView() {
 void RefreshMeasureViewForNow() { RefreshMeasureView(); }
 
 ViewOps MeasureViewOps() {
-  ViewOps ops{};
-  ops.open = OpenMeasureView;
-  ops.close = CloseMeasureView;
-  ops.run = RunMeasureView;
-  ops.redraw = RedrawMeasureView;
-  ops.refresh = RefreshMeasureView;
-  ops.refresh_for_now = RefreshMeasureViewForNow;
-  return ops;
+  return {.open = OpenMeasureView, .close = CloseMeasureView, .run = RunMeasureView, .redraw = RedrawMeasureView,
+          .refresh = RefreshMeasureView, .refresh_for_now = RefreshMeasureViewForNow};
 }
 
 }  // namespace quav

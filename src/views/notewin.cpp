@@ -49,9 +49,9 @@ struct NoteWindows {
 NoteWindows nw;
 
 const DialogItem PARAM_ITEMS[] = {
-    {2, 2, "Velocity:", ITEM_INT, 0, 127, nullptr},
-    {5, 2, "Duration:", ITEM_UNSIGNED, 1, 32767, nullptr},
-    {8, 3, "Channel:", ITEM_INT, 1, 16, nullptr},
+    IntItem(2, 2, "Velocity:", 0, 127),
+    UnsignedItem(5, 2, "Duration:", 1, 32767),
+    IntItem(8, 3, "Channel:", 1, 16),
 };
 const Dialog PARAM_DIALOG{"Hidden Note Parameters", 16, 35, 3, PARAM_ITEMS};
 
@@ -449,14 +449,8 @@ void RefreshNoteView() { DrawAll(); }
 void RefreshNoteViewForNow() { DrawAll(); }
 
 ViewOps NoteViewOps() {
-  ViewOps ops{};
-  ops.open = OpenNoteView;
-  ops.close = CloseNoteView;
-  ops.run = RunNoteView;
-  ops.redraw = RedrawNoteView;
-  ops.refresh = RefreshNoteView;
-  ops.refresh_for_now = RefreshNoteViewForNow;
-  return ops;
+  return {.open = OpenNoteView, .close = CloseNoteView, .run = RunNoteView, .redraw = RedrawNoteView,
+          .refresh = RefreshNoteView, .refresh_for_now = RefreshNoteViewForNow};
 }
 
 }  // namespace quav

@@ -24,15 +24,15 @@ void RedrawTimes() {
 }
 
 const DialogItem CLOCK_ITEMS[] = {
-    {2, 8, "Clock Source\0Internal\0MIDI\0FSK\0", ITEM_OPTIONS, 0, 0, nullptr},
+    OptionsItem(2, 8, "Clock Source\0Internal\0MIDI\0FSK\0"),
 };
 const Dialog CLOCK_DIALOG{"Clock", 12, 30, 1, CLOCK_ITEMS};
 
 const DialogItem METRONOME_ITEMS[] = {
-    {2, 4, "Recording", ITEM_CHECK, 0, 0, nullptr},
-    {3, 4, "Playback", ITEM_CHECK, 0, 0, nullptr},
-    {5, 4, "Accent primary beats", ITEM_CHECK, 0, 0, nullptr},
-    {8, 4, "Count-in:", ITEM_INT, 0, COUNT_IN_MAX, nullptr},
+    CheckItem(2, 4, "Recording"),
+    CheckItem(3, 4, "Playback"),
+    CheckItem(5, 4, "Accent primary beats"),
+    IntItem(8, 4, "Count-in:", 0, COUNT_IN_MAX),
 };
 const Dialog METRONOME_DIALOG{"Metronome", 15, 34, 4, METRONOME_ITEMS};
 
@@ -46,10 +46,10 @@ constexpr const char* RECORD_CHANNEL_LABELS[MIDI_CHANNELS] = {
 struct MidiInItems {
   DialogItem items[1 + MIDI_CHANNELS];
   constexpr MidiInItems() : items{} {
-    items[0] = {2, 3, "Use MIDI IN --> MIDI THRU", ITEM_CHECK, 0, 0, nullptr};
+    items[0] = CheckItem(2, 3, "Use MIDI IN --> MIDI THRU");
     for (int ch = 0; ch < MIDI_CHANNELS; ++ch) {
-      items[1 + ch] = {static_cast<uint8_t>(4 + ch % 8), static_cast<uint8_t>(ch < 8 ? 3 : 30),
-                       RECORD_CHANNEL_LABELS[ch], ITEM_CHECK, 0, 0, nullptr};
+      items[1 + ch] = CheckItem(static_cast<uint8_t>(4 + ch % 8), static_cast<uint8_t>(ch < 8 ? 3 : 30),
+                                RECORD_CHANNEL_LABELS[ch]);
     }
   }
 };
@@ -57,23 +57,23 @@ constexpr MidiInItems MIDI_IN_ITEMS;
 const Dialog MIDI_IN_DIALOG{"MIDI In/Thru", 17, 56, 1 + MIDI_CHANNELS, MIDI_IN_ITEMS.items};
 
 const DialogItem MIDI_OUT_ITEMS[] = {
-    {2, 4, "Send Song Position Pointers", ITEM_CHECK, 0, 0, nullptr},
-    {5, 4, "Locate delay amount:", ITEM_UNSIGNED, 0, LOCATE_DELAY_MAX, nullptr},
-    {8, 4, "MIDI Continues sent", ITEM_CHECK, 0, 0, nullptr},
-    {9, 4, "Zero continuous controllers", ITEM_CHECK, 0, 0, nullptr},
-    {10, 4, "Patch/controller search-back", ITEM_CHECK, 0, 0, nullptr},
+    CheckItem(2, 4, "Send Song Position Pointers"),
+    UnsignedItem(5, 4, "Locate delay amount:", 0, LOCATE_DELAY_MAX),
+    CheckItem(8, 4, "MIDI Continues sent"),
+    CheckItem(9, 4, "Zero continuous controllers"),
+    CheckItem(10, 4, "Patch/controller search-back"),
 };
 const Dialog MIDI_OUT_DIALOG{"MIDI Out", 16, 44, 5, MIDI_OUT_ITEMS};
 
 constexpr int FILTER_BITS = 7;
 const DialogItem RECORD_FILTER_ITEMS[FILTER_BITS] = {
-    {2, 4, "A: Allow Note-offs", ITEM_CHECK, 0, 0, nullptr},
-    {3, 4, "B: Allow Note-ons", ITEM_CHECK, 0, 0, nullptr},
-    {4, 4, "C: Allow Key After-Touch", ITEM_CHECK, 0, 0, nullptr},
-    {5, 4, "D: Allow Controller changes", ITEM_CHECK, 0, 0, nullptr},
-    {6, 4, "E: Allow Patch changes", ITEM_CHECK, 0, 0, nullptr},
-    {7, 4, "F: Allow Channel After-Touch", ITEM_CHECK, 0, 0, nullptr},
-    {8, 4, "G: Allow Pitch-wheel changes", ITEM_CHECK, 0, 0, nullptr},
+    CheckItem(2, 4, "A: Allow Note-offs"),
+    CheckItem(3, 4, "B: Allow Note-ons"),
+    CheckItem(4, 4, "C: Allow Key After-Touch"),
+    CheckItem(5, 4, "D: Allow Controller changes"),
+    CheckItem(6, 4, "E: Allow Patch changes"),
+    CheckItem(7, 4, "F: Allow Channel After-Touch"),
+    CheckItem(8, 4, "G: Allow Pitch-wheel changes"),
 };
 const Dialog RECORD_FILTER_DIALOG{"Record filter", 14, 40, FILTER_BITS, RECORD_FILTER_ITEMS};
 
@@ -87,13 +87,13 @@ constexpr const char* CHANNEL_LABELS[MIDI_CHANNELS] = {
 struct ChannelTableItems {
   DialogItem items[1 + MIDI_CHANNELS];
   constexpr ChannelTableItems() : items{} {
-    items[0] = {2, 1, "Use translation table", ITEM_CHECK, 0, 0, nullptr};
+    items[0] = CheckItem(2, 1, "Use translation table");
     for (int ch = 0; ch < MIDI_CHANNELS; ++ch) {
       const int column = ch < 6 ? 0 : ch < 10 ? 1 : 2;
       const int first = column == 0 ? 0 : column == 1 ? 6 : 10;
       constexpr uint8_t COLS[3] = {1, 25, 50};
-      items[1 + ch] = {static_cast<uint8_t>(4 + 2 * (ch - first)), COLS[column], CHANNEL_LABELS[ch], ITEM_INT,
-                       1, MIDI_CHANNELS, nullptr};
+      items[1 + ch] =
+          IntItem(static_cast<uint8_t>(4 + 2 * (ch - first)), COLS[column], CHANNEL_LABELS[ch], 1, MIDI_CHANNELS);
     }
   }
 };
@@ -102,25 +102,24 @@ const Dialog CHANNEL_TABLE_DIALOG{"Channel to Track Translation Table", 21, 74, 
                                   CHANNEL_TABLE_ITEMS.items};
 
 const DialogItem KEY_ITEMS[] = {
-    {2, 10, "Tonic  \0C\0Db\0D\0Eb\0E\0F\0Gb\0G\0Ab\0A\0Bb\0B\0", ITEM_OPTIONS, 0, 0, nullptr},
+    OptionsItem(2, 10, "Tonic  \0C\0Db\0D\0Eb\0E\0F\0Gb\0G\0Ab\0A\0Bb\0B\0"),
 };
 const Dialog KEY_DIALOG{"Key Signature", 21, 30, 1, KEY_ITEMS};
 
 const DialogItem METER_ITEMS[] = {
-    {2, 3, "Numerator (BPM):", ITEM_INT, 1, METER_NUMERATOR_MAX, nullptr},
-    {5, 10, "Denominator\0A: 1\0B: 2\0C: 4\0D: 8\0E: 16\0F: 32\0", ITEM_OPTIONS, 0, 0, nullptr},
+    IntItem(2, 3, "Numerator (BPM):", 1, METER_NUMERATOR_MAX),
+    OptionsItem(5, 10, "Denominator\0A: 1\0B: 2\0C: 4\0D: 8\0E: 16\0F: 32\0"),
 };
 const Dialog METER_DIALOG{"Meter", 18, 36, 2, METER_ITEMS};
 
 const DialogItem TIME_FORMAT_ITEMS[] = {
-    {2, 3,
-     "Format\0"
-     "A: Musical Time..........Measures:Beats:Ticks)\0"
-     "B: SMPTE 24 Frames/Sec...Hours:Minutes:Seconds:Frames)\0"
-     "C: SMPTE 25 Frames/Sec...Hours:Minutes:Seconds:Frames)\0"
-     "D: SMPTE 29 Frames/Sec...Hours:Minutes:Seconds:Frames)\0"
-     "E: SMPTE 30 Frames/Sec...Hours:Minutes:Seconds:Frames)\0",
-     ITEM_OPTIONS, 0, 0, nullptr},
+    OptionsItem(2, 3,
+                "Format\0"
+                "A: Musical Time..........Measures:Beats:Ticks)\0"
+                "B: SMPTE 24 Frames/Sec...Hours:Minutes:Seconds:Frames)\0"
+                "C: SMPTE 25 Frames/Sec...Hours:Minutes:Seconds:Frames)\0"
+                "D: SMPTE 29 Frames/Sec...Hours:Minutes:Seconds:Frames)\0"
+                "E: SMPTE 30 Frames/Sec...Hours:Minutes:Seconds:Frames)\0"),
 };
 const Dialog TIME_FORMAT_DIALOG{"Time Format", 14, 67, 1, TIME_FORMAT_ITEMS};
 

@@ -25,10 +25,6 @@ constexpr int CHANNEL_LAST = 15;  // channels 1-16
 
 const char* NameOrHyphens(const char* name) { return name && *name ? name : "---------------"; }
 
-void MarkChanged() {
-  work_changed = true;
-  RefreshStatus(STATUS_FILE);
-}
 
 // Moves the view so that track t is current, keeping the cursor's window
 // row where the window allows it.
@@ -123,7 +119,7 @@ CellResult StepNumber(int t, int column, int key, bool busy) {
     default:
       break;
   }
-  if (r == CELL_CHANGED) MarkChanged();
+  if (r == CELL_CHANGED) MarkWorkChanged();
   return r;
 }
 
@@ -140,7 +136,7 @@ CellResult StepFlag(int t, int column, int key) {
   } else {
     return CELL_NOTHING;
   }
-  MarkChanged();
+  MarkWorkChanged();
   return CELL_CHANGED;
 }
 
@@ -353,7 +349,7 @@ int StoreTrackValue(int t, int column, int shown) {
     case COL_PORT: tr.port = static_cast<uint8_t>(shown - 1); break;
     default: tr.channel = static_cast<int8_t>(shown - 1); break;
   }
-  MarkChanged();
+  MarkWorkChanged();
   return 1;
 }
 
@@ -367,7 +363,7 @@ int StoreTrackName(int t, int column, const char* text) {
   const char* old = *slot ? *slot : "";
   if (std::strcmp(old, buf) == 0) return 1;
   if (!SetString(slot, buf)) return 0;
-  MarkChanged();
+  MarkWorkChanged();
   return 1;
 }
 

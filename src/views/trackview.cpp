@@ -374,14 +374,8 @@ void RefreshTrackViewForNow() {
 }
 
 ViewOps TrackViewOps() {
-  ViewOps ops{};
-  ops.open = OpenTrackView;
-  ops.close = CloseTrackView;
-  ops.run = RunTrackView;
-  ops.redraw = RedrawTrackView;
-  ops.refresh = RefreshTrackView;
-  ops.refresh_for_now = RefreshTrackViewForNow;
-  return ops;
+  return {.open = OpenTrackView, .close = CloseTrackView, .run = RunTrackView, .redraw = RedrawTrackView,
+          .refresh = RefreshTrackView, .refresh_for_now = RefreshTrackViewForNow};
 }
 
 }  // namespace quav

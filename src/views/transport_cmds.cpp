@@ -42,11 +42,11 @@ void ChangeClockSource(uint8_t source) {
 }
 
 const DialogItem SHUTTLE_ITEMS[] = {
-    {2, 4, "Rewind", ITEM_CHECK, 0, 0, nullptr},
-    {4, 4, "X:Time ", ITEM_TIME, 0, 0, nullptr},
-    {6, 4, "Stop", ITEM_CHECK, 0, 0, nullptr},
-    {8, 4, "Y:Time ", ITEM_TIME, 0, 0, nullptr},
-    {10, 4, "Z:Restart", ITEM_CHECK, 0, 0, nullptr},
+    CheckItem(2, 4, "Rewind"),
+    TimeItem(4, 4, "X:Time "),
+    CheckItem(6, 4, "Stop"),
+    TimeItem(8, 4, "Y:Time "),
+    CheckItem(10, 4, "Z:Restart"),
 };
 const Dialog SHUTTLE_DIALOG{"Auto-shuttle settings", 16, 34, 5, SHUTTLE_ITEMS};
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/config.h"
@@ -140,6 +142,42 @@ TEST_F(SetupScreenTest, TheMainMenuAndTheColourScreenAsShown) {
   EXPECT_EQ(attr(17, 15), 0x09);
   EXPECT_EQ(attr(19, 31), 0x70);
   EXPECT_EQ(attr(17, 31), 0x10);  // a background has three bits
+}
+
+// A page as shown: rows 0-24, each padded to 80 columns.
+Screen Page(std::initializer_list<std::pair<int, const char*>> lines) {
+  Screen page(25, std::string(80, ' '));
+  for (const auto& [row, text] : lines) page[static_cast<size_t>(row)].replace(0, std::string(text).size(), text);
+  return page;
+}
+
+TEST_F(SetupScreenTest, TheIrqAndPortPagesAsShown) {
+  Keys("3");
+  Keys("\r4");
+  Keys("\r6");
+  RunSetupScreen();
+
+  const Screen* irq = Showing("<< MPU IRQ NUMBER >>");
+  ASSERT_NE(irq, nullptr);
+  EXPECT_EQ(*irq, Page({
+                      {1, " << MPU IRQ NUMBER >>"},
+                      {3, " Do not change this value unless you have a modified"},
+                      {4, " MPU card that generates an interrupt other than IRQ 2!"},
+                      {10, " Press a number from 0 to 7 for a new IRQ,"},
+                      {11, " OR press <Return> to go back to the Main Menu."},
+                      {13, " Current IRQ number is: 2"},
+                      {18, " (On Linux the built-in interface does not use it; it is kept in QUAVERLY.INI.)"},
+                  }));
+  const Screen* port = Showing("<< BASE PORT ADDRESS >>");
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(*port, Page({
+                       {1, " << BASE PORT ADDRESS >>"},
+                       {3, " Do not change this value unless you have a modified"},
+                       {4, " MPU card that uses a base port address other than 330h!"},
+                       {6, " Enter a new base address (in hexadecimal):"},
+                       {8, " >330"},
+                       {18, " (On Linux the built-in interface does not use it; it is kept in QUAVERLY.INI.)"},
+                   }));
 }
 
 TEST_F(SetupScreenTest, ChangesAreSavedAndReadBack) {

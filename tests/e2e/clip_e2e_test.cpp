@@ -3,10 +3,7 @@
 // quavtool.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 
 #include "platform/temp_dir.h"
 #include "tmux_session.h"
@@ -28,23 +25,9 @@ bool WriteTwoTrackSong(const std::string& midi_path, const std::string& wrk_path
       0x83, 0x24, 0x90, 52, 0x64, 0x3C, 0x80, 52, 0x00, 0x83, 0x24, 0x90, 53, 0x64, 0x3C, 0x80, 53, 0x00,
       0x00, 0xFF, 0x2F, 0x00,
   };
-  std::FILE* f = std::fopen(midi_path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(song, 1, sizeof song, f) == sizeof song;
-  if (std::fclose(f) != 0 || !written) return false;
-  RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "convert", midi_path, wrk_path});
-  return RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk_path}).find("4:01:000 Note   ch 1  key  53") !=
+  return WriteSong(song, midi_path, wrk_path) &&
+         Quavtool({"dump", wrk_path}).find("4:01:000 Note   ch 1  key  53") !=
          std::string::npos;
-}
-
-// Polls quavtool's dump of the work file until it holds text.
-bool WaitDump(const std::string& wrk, const std::string& text, std::string* last) {
-  for (int waited = 0; waited < 10000; waited += 100) {
-    *last = RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk});
-    if (last->find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
 }
 
 TEST(ClipE2e, TwoMeasuresCutWithTheHoleDeletedAndPastedLater) {
@@ -52,12 +35,9 @@ TEST(ClipE2e, TwoMeasuresCutWithTheHoleDeletedAndPastedLater) {
   ASSERT_TRUE(dir.ok());
   const std::string wrk = dir.path() + "/SONG.WRK";
   ASSERT_TRUE(WriteTwoTrackSong(dir.path() + "/IN.MID", wrk));
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + std::string(QUAV_BIN_DIR) +
-                "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
   t.SendKeys("C-a");  // both tracks selected
 
   // Edit / Cut of measures 2 and 3, the hole deleted.

@@ -3,26 +3,13 @@
 // then Edit / Undo and a second save that holds the old events again.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 
 #include "platform/temp_dir.h"
 #include "tmux_session.h"
 
 namespace quav::e2e {
 namespace {
-
-// Polls quavtool's dump of the work file until it holds text.
-bool WaitDump(const std::string& wrk, const std::string& text, std::string* last) {
-  for (int waited = 0; waited < 10000; waited += 100) {
-    *last = RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk});
-    if (last->find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 void Save(TmuxSession& t) {
   t.SendKeys("M-f");
@@ -33,9 +20,7 @@ void Save(TmuxSession& t) {
 // The song in wrk loaded, past the sign-on, From and Thru round the whole song.
 void StartWithWholeSongMarked(TmuxSession& t) {
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOn(t)) << t.Screen();
   t.SendKeys("M-m");
   ASSERT_TRUE(t.WaitFor("Region memory")) << t.Screen();
   t.SendKeys("s");
@@ -94,12 +79,8 @@ bool WriteLooseTake(const std::string& midi_path, const std::string& wrk_path) {
       0x75, 0x90, 0x40, 0x64, 0x0A, 0x80, 0x40, 0x00,
       0x00, 0xFF, 0x2F, 0x00,
   };
-  std::FILE* f = std::fopen(midi_path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(take, 1, sizeof take, f) == sizeof take;
-  if (std::fclose(f) != 0 || !written) return false;
-  RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "convert", midi_path, wrk_path});
-  return RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "dump", wrk_path}).find("1:03:005") != std::string::npos;
+  return WriteSong(take, midi_path, wrk_path) &&
+         Quavtool({"dump", wrk_path}).find("1:03:005") != std::string::npos;
 }
 
 TEST(QuantizeE2e, ALooseTakeOntoQuartersSavedAndUndone) {

@@ -5,20 +5,16 @@
 
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
 
-TEST(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
-  TmuxSession t(SongCommand(dir.path()));
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
+using EventViewE2e = TwoNoteSongE2e;
+
+TEST_F(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
+  TmuxSession& t = session();
 
   t.SendKeys("C-F6");
   ASSERT_TRUE(t.WaitFor("TRK  CH  TIME")) << t.Screen();
@@ -46,15 +42,9 @@ TEST(EventViewE2e, EditANoteDeleteAndReinsertThenSave) {
   ASSERT_TRUE(t.WaitFor("  1   1      1:02:000  Note    D 5 100   120")) << t.Screen();
 
   // File / Save, then File / Quit (nothing left to save).
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor("TRK  CH  TIME")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, "TRK  CH  TIME")) << t.Screen();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir.path() + "/SONG.WRK"});
   EXPECT_NE(dump.find("       0     1:01:000 Note   ch 1  key  66 vel 100 dur 120"), std::string::npos) << dump;
   EXPECT_NE(dump.find("     120     1:02:000 Note   ch 1  key  62 vel 100 dur 120"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("key  60"), std::string::npos) << dump;

@@ -10,23 +10,16 @@
 namespace quav::e2e {
 namespace {
 
-std::string Command(const std::string& dir, const std::string& args = "") {
-  return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly " + args +
-         "; echo EXITED=$?; sleep 30'";
-}
-
 constexpr const char* TRACK_HEADER = " Num Name            Name2           Stat Loop Key+ Vel+ Offset Pt Ch Events";
 
 bool StartToTrackView(TmuxSession& t) {
-  if (!t.started() || !t.WaitFor("Q  U  A  V  E  R  L  Y")) return false;
-  t.SendKeys("x");
-  return t.WaitFor(TRACK_HEADER, 15000);
+  return t.started() && PastSignOn(t) && t.WaitFor(TRACK_HEADER);
 }
 
 TEST(HelpE2e, F1InTheTrackViewPagesToARelatedTopic) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  TmuxSession t(Command(dir.path()));
+  TmuxSession t(ProgramCommand(dir.path()));
   ASSERT_TRUE(StartToTrackView(t)) << t.Screen();
 
   t.SendKeys("F1");
@@ -57,7 +50,7 @@ TEST(HelpE2e, CommentsAreTypedSavedAndKeptInTheWorkFile) {
   ASSERT_TRUE(dir.ok());
   const std::string song = dir.path() + "/SONG.WRK";
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/two.mid", song));
-  TmuxSession t(Command(dir.path(), "SONG.WRK"));
+  TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(StartToTrackView(t)) << t.Screen();
 
   bool menu = false;
@@ -84,7 +77,7 @@ TEST(HelpE2e, CommentsAreTypedSavedAndKeptInTheWorkFile) {
   ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 
-  const std::string info = RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "info", song});
+  const std::string info = Quavtool({"info", song});
   EXPECT_NE(info.find("Comments: 31 bytes\n  Bass on channel 2\n  Drums on 10\n"), std::string::npos) << info;
 }
 

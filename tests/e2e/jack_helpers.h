@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <cctype>
 #include <chrono>
@@ -92,6 +93,42 @@ inline bool Connect(const char* from, const char* to) {
   jack_client_close(c);
   return ok;
 }
+
+// A client of this process with one MIDI output, "<name>:out": the keyboard
+// a test plays. Each period fill(buffer, arg) writes what is due into the
+// port's cleared buffer, in JACK's process thread. Closed on destruction.
+class MidiSource {
+ public:
+  using Fill = void (*)(void* buffer, void* arg);
+  MidiSource() = default;
+  MidiSource(const MidiSource&) = delete;
+  MidiSource& operator=(const MidiSource&) = delete;
+  ~MidiSource() {
+    if (client_) jack_client_close(client_);
+  }
+  bool Open(const char* name, Fill fill, void* arg) {
+    fill_ = fill;
+    arg_ = arg;
+    client_ = jack_client_open(name, JackNoStartServer, nullptr);
+    if (!client_) return false;
+    port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client_, Process, this);
+    return port_ && jack_activate(client_) == 0;
+  }
+
+ private:
+  static int Process(jack_nframes_t frames, void* self) {
+    MidiSource* s = static_cast<MidiSource*>(self);
+    void* buf = jack_port_get_buffer(s->port_, frames);
+    jack_midi_clear_buffer(buf);
+    s->fill_(buf, s->arg_);
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  Fill fill_ = nullptr;
+  void* arg_ = nullptr;
+};
 
 // A private directory, removed however the test ends.
 struct TempDir {

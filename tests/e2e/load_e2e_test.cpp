@@ -19,13 +19,10 @@ TEST(LoadE2e, LoadAWorkFileThroughTheSelector) {
   ASSERT_TRUE(dir.ok());
   ASSERT_EQ(dir.MakeDir("songs"), 1);
   ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/songs/TUNE.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly; echo EXITED=$?; sleep 30'");
+  TmuxSession t(ProgramCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOn(t)) << t.Screen();
 
   ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
   t.SendKeys("l");

@@ -6,24 +6,16 @@
 
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
 
-TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  const std::string bin = QUAV_BIN_DIR;
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/song.mid", dir.path() + "/SONG.WRK"));
+using MapWindowsE2e = TwoNoteSongE2e;
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor("SONG", 15000)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+TEST_F(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
+  TmuxSession& t = session();
 
   // View / Tempo Map, Add: tempo 130 from beat 2 of measure 1, between the
   // song's two notes.
@@ -76,15 +68,9 @@ TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
   ASSERT_TRUE(t.WaitFor(" Num Name")) << t.Screen();
 
   // File / Save, File / Quit.
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor(" SONG ")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " SONG ")) << t.Screen();
 
-  const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/SONG.WRK"});
+  const std::string info = Quavtool({"info", dir.path() + "/SONG.WRK"});
   EXPECT_NE(info.find("Tempo map: 2 entries\n"
                       "  tick        0      1:01:000  tempo 120\n"
                       "  tick      120      1:02:000  tempo 130\n"),
@@ -100,7 +86,7 @@ TEST(MapWindowsE2e, TempoMeterAndRegionSurviveASave) {
 
   // Played: the second note starts at 120 ticks of tempo 120 (500000 us) and
   // ends 120 ticks of tempo 130 later (461538 us).
-  const std::string played = RunCapture({bin + "/quavtool", "render", dir.path() + "/SONG.WRK", "--no-clock"});
+  const std::string played = Quavtool({"render", dir.path() + "/SONG.WRK", "--no-clock"});
   EXPECT_NE(played.find("\n120 500000 90 3E 64\n"), std::string::npos) << played;
   EXPECT_NE(played.find("\n240 961538 "), std::string::npos) << played;
 }

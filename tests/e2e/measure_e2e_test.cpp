@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "platform/temp_dir.h"
@@ -29,20 +28,11 @@ const unsigned char SONG[] = {
 TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  const std::string bin = QUAV_BIN_DIR;
-  {
-    std::ofstream f(dir.path() + "/song.mid", std::ios::binary);
-    f.write(reinterpret_cast<const char*>(SONG), sizeof SONG);
-  }
-  RunCapture({bin + "/quavtool", "convert", dir.path() + "/song.mid", dir.path() + "/SONG.WRK"});
-  ASSERT_TRUE(std::ifstream(dir.path() + "/SONG.WRK").good()) << "quavtool made no work file";
+  ASSERT_TRUE(WriteSong(SONG, dir.path() + "/song.mid", dir.path() + "/SONG.WRK")) << "quavtool made no work file";
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor("SONG", 15000)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // View / Measures by its hot key (again until the command loop runs: it
   // drops keys typed before it starts); track 2 has events in measures 1,
@@ -66,15 +56,9 @@ TEST(MeasureViewE2e, DeleteAMeasureOfTrackTwoAndSave) {
   ASSERT_TRUE(t.WaitFor("*SONG")) << t.Screen();
 
   // File / Save, then File / Quit with nothing left to ask.
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor(" SONG")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " SONG")) << t.Screen();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir.path() + "/SONG.WRK"});
   EXPECT_EQ(dump,
             "track    ticks  meas:bt:tck kind   chan data\n"
             "  1        0     1:01:000 Note   ch 1  key  60 vel 100 dur 120\n"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
@@ -15,14 +15,10 @@ void Repeat(TmuxSession& t, const std::string& key, int n) {
   for (int i = 0; i < n; ++i) t.SendKeys(key);
 }
 
-TEST(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
-  TmuxSession t(SongCommand(dir.path()));
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
+using NoteViewE2e = TwoNoteSongE2e;
+
+TEST_F(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
+  TmuxSession& t = session();
 
   t.SendKeys("M-F6");
   ASSERT_TRUE(t.WaitFor(" X=15    Track 1")) << t.Screen();
@@ -47,15 +43,9 @@ TEST(NoteViewE2e, InsertTwoNotesMoveOneAndSave) {
   ASSERT_TRUE(t.WaitFor("C#5   \u2551   \u2584\u2584\u2584\u2584\u2584\u2584\u2584\u2584")) << t.Screen();
 
   // File / Save, then File / Quit (nothing left to save).
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(t.WaitFor(" X=15    Track 1")) << t.Screen();
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("Up");
-  t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " X=15    Track 1")) << t.Screen();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir.path() + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir.path() + "/SONG.WRK"});
   EXPECT_NE(dump.find("1:01:000 Note   ch 1  key  72 vel  64 dur 119"), std::string::npos) << dump;
   EXPECT_NE(dump.find("1:01:060 Note   ch 1  key  61 vel 100 dur 120"), std::string::npos) << dump;
   EXPECT_NE(dump.find("1:02:000 Note   ch 1  key  62 vel 100 dur 120"), std::string::npos) << dump;

@@ -24,13 +24,10 @@ TEST(Release1E2e, LoadAnOldFileAndSaveItAsACurrentOne) {
   old.events = {{0, 0, 0x90, 60, 100, 120}, {0, 1, 0x91, 36, 90, 480}, {480, 0, 0x90, 64, 100, 120}};
   ASSERT_EQ(dir.WriteFile("OLD.WRK", old.Build()), 1);
   ASSERT_EQ(dir.WriteFile("OLD.NOT", "From the first release\r\n"), 1);
-  const std::string bin = QUAV_BIN_DIR;
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly; echo EXITED=$?; sleep 30'");
+  TmuxSession t(ProgramCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOn(t)) << t.Screen();
 
   ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
   t.SendKeys("l");
@@ -58,7 +55,7 @@ TEST(Release1E2e, LoadAnOldFileAndSaveItAsACurrentOne) {
   EXPECT_TRUE(QuitFromTrackView(t)) << t.Screen();
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
 
-  const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/NEW.WRK"});
+  const std::string info = Quavtool({"info", dir.path() + "/NEW.WRK"});
   EXPECT_NE(info.find("(work file)"), std::string::npos) << info;
   EXPECT_NE(info.find("Old piano"), std::string::npos) << info;
   EXPECT_NE(info.find("2 tracks in use, 3 events"), std::string::npos) << info;

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
@@ -32,17 +32,10 @@ bool DialogClosed(TmuxSession& t) {
   return false;
 }
 
-TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
+using SettingsE2e = TwoNoteSongE2e;
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+TEST_F(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
+  TmuxSession& t = session();
 
   // Settings / Metronome: a count-in of 2.
   ASSERT_TRUE(OpenSetting(t, "m", "Accent primary beats")) << t.Screen();
@@ -67,12 +60,9 @@ TEST(SettingsE2e, MetronomeKeyAndMeterAreSavedWithTheSong) {
   ASSERT_TRUE(DialogClosed(t)) << t.Screen();
 
   // File / Save, then Quit with nothing left to save.
-  ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();
-  t.SendKeys("s");
-  ASSERT_TRUE(QuitFromTrackView(t)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
+  ASSERT_TRUE(SaveThenQuit(t, " Num Name ")) << t.Screen();
 
-  const std::string info = RunCapture({bin + "/quavtool", "info", dir.path() + "/SONG.WRK"});
+  const std::string info = Quavtool({"info", dir.path() + "/SONG.WRK"});
   EXPECT_NE(info.find("count-in 2"), std::string::npos) << info;
   EXPECT_NE(info.find("key Eb"), std::string::npos) << info;
   EXPECT_NE(info.find("measure     1  tick        0  3/4"), std::string::npos) << info;

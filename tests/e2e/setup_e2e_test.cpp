@@ -16,8 +16,7 @@ namespace {
 TEST(SetupE2e, SetupScreenSavesAColourAndTheShellComesBack) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  const std::string bin = QUAV_BIN_DIR;
-  TmuxSession t("sh -c 'cd " + dir.path() + " && SHELL=/bin/sh " + bin + "/quaverly -S; echo EXITED=$?; sleep 30'");
+  TmuxSession t(ProgramCommand(dir.path(), "-S", "SHELL=/bin/sh"));
   ASSERT_TRUE(t.started()) << "tmux did not start";
   ASSERT_TRUE(t.WaitFor("Quaverly Release 2 Configuration Setup")) << t.Screen();
   ASSERT_TRUE(t.WaitFor("Press the number of your choice:")) << t.Screen();

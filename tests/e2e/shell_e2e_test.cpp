@@ -13,12 +13,9 @@ namespace {
 TEST(ShellE2e, FileShellLeavesToTheShellAndExitComesBack) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  const std::string bin = QUAV_BIN_DIR;
-  TmuxSession t("sh -c 'cd " + dir.path() + " && SHELL=/bin/sh " + bin + "/quaverly; echo EXITED=$?; sleep 30'");
+  TmuxSession t(ProgramCommand(dir.path(), "", "SHELL=/bin/sh"));
   ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOn(t)) << t.Screen();
   EXPECT_EQ(t.Format("#{alternate_on}"), "1");
 
   ASSERT_TRUE(OpenFileMenu(t)) << t.Screen();

@@ -27,40 +27,26 @@ using jacktest::Child;
 // batch of messages at a time.
 struct Keyboard {
   static constexpr int BATCHES = 4;  // chord on, chord off, note on, note off
-  jack_client_t* client = nullptr;
-  jack_port_t* port = nullptr;
   std::atomic<int> pending{-1};
-  static int Process(jack_nframes_t frames, void* arg) {
+  jacktest::MidiSource source;  // after pending: closed before it goes
+  static void Fill(void* buf, void* arg) {
     static const unsigned char batches[BATCHES][3][3] = {
         {{0x90, 60, 90}, {0x90, 64, 90}, {0x90, 67, 90}},
         {{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}},
         {{0x90, 72, 90}, {0, 0, 0}, {0, 0, 0}},
         {{0x80, 72, 0}, {0, 0, 0}, {0, 0, 0}},
     };
-    Keyboard* k = static_cast<Keyboard*>(arg);
-    void* buf = jack_port_get_buffer(k->port, frames);
-    jack_midi_clear_buffer(buf);
-    const int b = k->pending.exchange(-1);
+    const int b = static_cast<Keyboard*>(arg)->pending.exchange(-1);
     if (b >= 0 && b < BATCHES) {
       for (int i = 0; i < 3 && batches[b][i][0] != 0; ++i) {
         jack_midi_event_write(buf, static_cast<jack_nframes_t>(i), batches[b][i], 3);
       }
     }
-    return 0;
   }
-  bool Open() {
-    client = jack_client_open("quav_steps", JackNoStartServer, nullptr);
-    if (!client) return false;
-    port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(client, Process, this);
-    return port && jack_activate(client) == 0;
-  }
+  bool Open() { return source.Open("quav_steps", Fill, this); }
   void Play(int batch) {
     pending = batch;
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
-  ~Keyboard() {
-    if (client) jack_client_close(client);
   }
 };
 
@@ -92,15 +78,12 @@ TEST(StepRecordE2e, ChordAndNoteFromJackAreStepRecordedAndSaved) {
   Keyboard keys;
   ASSERT_TRUE(keys.Open());
   ASSERT_TRUE(WriteTwoNoteSong(dir + "/IN.MID", dir + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
 
-  TmuxSession t("sh -c 'cd " + dir + " && JACK_DEFAULT_SERVER=" + server +
-                " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=none QUAV_MIDI_IN=jack:quav_steps:out"
-                " QUAV_METRONOME=off " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir, "JACK_DEFAULT_SERVER=" + server +
+                                     " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=none"
+                                     " QUAV_MIDI_IN=jack:quav_steps:out QUAV_METRONOME=off"));
   ASSERT_TRUE(t.started());
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // Track 2, Sh-F3: the chord, released, then the single note.
   t.SendKeys("Down");
@@ -118,7 +101,7 @@ TEST(StepRecordE2e, ChordAndNoteFromJackAreStepRecordedAndSaved) {
   ASSERT_TRUE(t.WaitFor("EXITED=0", 15000)) << t.Screen();
   jackd.Stop();
 
-  const std::string dump = RunCapture({bin + "/quavtool", "dump", dir + "/SONG.WRK"});
+  const std::string dump = Quavtool({"dump", dir + "/SONG.WRK"});
   const std::vector<std::string> want = {"0 60 119", "0 64 119", "0 67 119", "120 72 119"};
   EXPECT_EQ(NotesOfTrack(dump, 2), want) << dump;
 }

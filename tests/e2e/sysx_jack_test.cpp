@@ -133,7 +133,7 @@ TEST(SysxJack, ADumpAskedForByMacroIsKeptSavedLoadedAndSentBack) {
   sysx_slots[3].flags |= SYSX_AUTO;
   const std::string song = dir + "/DUMP.WRK";
   ASSERT_TRUE(SaveWorkFile(song.c_str()).ok());
-  const std::string info = e2e::RunCapture({std::string(QUAV_BIN_DIR) + "/quavtool", "info", song});
+  const std::string info = e2e::Quavtool({"info", song});
   EXPECT_NE(info.find("   3 DX voice                    163 bytes auto"), std::string::npos) << info;
   FreeSlots();
   ASSERT_TRUE(LoadWorkFile(song.c_str()).ok());

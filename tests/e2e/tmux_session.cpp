@@ -123,6 +123,15 @@ std::string TmuxSession::Format(const std::string& format) {
   return v;
 }
 
+bool WriteSong(std::span<const unsigned char> smf, const std::string& midi_path, const std::string& wrk_path) {
+  FILE* f = std::fopen(midi_path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(smf.data(), 1, smf.size(), f) == smf.size();
+  if (std::fclose(f) != 0 || !written) return false;
+  const std::string command = std::string(QUAV_BIN_DIR) + "/quavtool convert '" + midi_path + "' '" + wrk_path + "'";
+  return std::system(command.c_str()) == 0;
+}
+
 bool WriteTwoNoteSong(const std::string& midi_path, const std::string& wrk_path) {
   // Type 0, 120 ticks per quarter: C and D, a quarter note each.
   static const unsigned char two_notes[] = {
@@ -132,12 +141,7 @@ bool WriteTwoNoteSong(const std::string& midi_path, const std::string& wrk_path)
       0x00, 0x90, 0x3E, 0x64, 0x78, 0x80, 0x3E, 0x00,
       0x00, 0xFF, 0x2F, 0x00,
   };
-  FILE* f = std::fopen(midi_path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(two_notes, 1, sizeof two_notes, f) == sizeof two_notes;
-  if (std::fclose(f) != 0 || !written) return false;
-  const std::string command = std::string(QUAV_BIN_DIR) + "/quavtool convert '" + midi_path + "' '" + wrk_path + "'";
-  return std::system(command.c_str()) == 0;
+  return WriteSong(two_notes, midi_path, wrk_path);
 }
 
 bool OpenFileMenu(TmuxSession& t) {
@@ -161,6 +165,12 @@ bool ChooseQuit(TmuxSession& t) {
 
 bool QuitFromTrackView(TmuxSession& t) { return t.WaitFor(" Num Name ", 15000) && ChooseQuit(t); }
 
+bool SaveThenQuit(TmuxSession& t, const std::string& after_save) {
+  if (!OpenFileMenu(t)) return false;
+  t.SendKeys("s");
+  return t.WaitFor(after_save) && ChooseQuit(t) && t.WaitFor("EXITED=0", 15000);
+}
+
 bool QuitDiscardingChanges(TmuxSession& t) {
   if (!ChooseQuit(t)) return false;
   if (!t.WaitFor("Work has changed since last saved.  Save it now?")) return false;
@@ -168,14 +178,36 @@ bool QuitDiscardingChanges(TmuxSession& t) {
   return t.WaitFor("EXITED=0", 15000);
 }
 
-std::string SongCommand(const std::string& dir) {
-  return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'";
+std::string ProgramCommand(const std::string& dir, const std::string& args, const std::string& env) {
+  return "sh -c 'cd " + dir + " && " + (env.empty() ? "" : env + " ") + std::string(QUAV_BIN_DIR) + "/quaverly" +
+         (args.empty() ? "" : " " + args) + "; echo EXITED=$?; sleep 30'";
 }
 
-bool PastSignOnWithSong(TmuxSession& t) {
+std::string SongCommand(const std::string& dir, const std::string& env) {
+  return ProgramCommand(dir, "SONG.WRK", env);
+}
+
+bool PastSignOn(TmuxSession& t) {
   if (!t.WaitFor("Q  U  A  V  E  R  L  Y")) return false;
   t.SendKeys("x");
-  return t.WaitFor(" Num Name", 15000) && t.WaitFor("SONG");
+  return t.WaitFor(" Num Name", 15000);
+}
+
+bool PastSignOnWithSong(TmuxSession& t) { return PastSignOn(t) && t.WaitFor("SONG"); }
+
+std::string Quavtool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {std::string(QUAV_BIN_DIR) + "/quavtool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCapture(argv);
+}
+
+bool WaitDump(const std::string& wrk, const std::string& text, std::string* last) {
+  for (int waited = 0; waited < 10000; waited += 100) {
+    *last = Quavtool({"dump", wrk});
+    if (last->find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 }  // namespace quav::e2e

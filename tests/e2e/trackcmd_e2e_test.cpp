@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/temp_dir.h"
 #include "tmux_session.h"
+#include "two_note_song.h"
 
 namespace quav::e2e {
 namespace {
@@ -49,17 +49,10 @@ bool WaitEvents(TmuxSession& t, int n, const std::string& want, int timeout_ms =
   return false;
 }
 
-TEST(TrackCommandsE2e, CloneATrackAndKillAnother) {
-  TempDir dir(false);
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(WriteTwoNoteSong(dir.path() + "/IN.MID", dir.path() + "/SONG.WRK"));
-  const std::string bin = QUAV_BIN_DIR;
+using TrackCommandsE2e = TwoNoteSongE2e;
 
-  TmuxSession t("sh -c 'cd " + dir.path() + " && " + bin + "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
-  ASSERT_TRUE(t.started()) << "tmux did not start";
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+TEST_F(TrackCommandsE2e, CloneATrackAndKillAnother) {
+  TmuxSession& t = session();
   ASSERT_EQ(Events(t, 1), "2") << t.Screen();
   ASSERT_EQ(Events(t, 5), "0") << t.Screen();
 

@@ -11,12 +11,6 @@
 namespace quav::e2e {
 namespace {
 
-// Runs the program in dir, then reports how it ended.
-std::string Command(const std::string& dir, const std::string& args = "") {
-  return "sh -c 'cd " + dir + " && " + std::string(QUAV_BIN_DIR) + "/quaverly " + args +
-         "; echo EXITED=$?; sleep 30'";
-}
-
 // The row of the pane that holds text, or "".
 std::string RowWith(TmuxSession& t, const std::string& text) {
   for (const std::string& row : t.Capture())
@@ -27,7 +21,7 @@ std::string RowWith(TmuxSession& t, const std::string& text) {
 TEST(TrackViewE2e, StartMoveNameSelectAndQuit) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  TmuxSession t(Command(dir.path()));
+  TmuxSession t(ProgramCommand(dir.path()));
   ASSERT_TRUE(t.started()) << "tmux did not start";
   ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
   t.SendKeys("x");
@@ -77,7 +71,7 @@ TEST(TrackViewE2e, StartMoveNameSelectAndQuit) {
 TEST(TrackViewE2e, AWorkFileNamedOnTheCommandLineIsLoadedAtTheEnd) {
   TempDir dir(false);
   ASSERT_TRUE(dir.ok());
-  TmuxSession t(Command(dir.path(), "SONG"));
+  TmuxSession t(ProgramCommand(dir.path(), "SONG"));
   ASSERT_TRUE(t.started()) << "tmux did not start";
   ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
   t.SendKeys("x");

@@ -37,30 +37,16 @@ const unsigned char SONG[] = {
 
 // A JACK client with one MIDI output: the keyboard the test plays.
 struct Keyboard {
-  jack_client_t* client = nullptr;
-  jack_port_t* port = nullptr;
   std::atomic<int> pending{0};  // 1: note-on due, 2: note-off due
-  static int Process(jack_nframes_t frames, void* arg) {
-    Keyboard* k = static_cast<Keyboard*>(arg);
-    void* buf = jack_port_get_buffer(k->port, frames);
-    jack_midi_clear_buffer(buf);
-    int p = k->pending.exchange(0);
+  jacktest::MidiSource source;  // after pending: closed before it goes
+  static void Fill(void* buf, void* arg) {
+    const int p = static_cast<Keyboard*>(arg)->pending.exchange(0);
     if (p != 0) {
       unsigned char msg[3] = {static_cast<unsigned char>(p == 1 ? 0x90 : 0x80), 67, static_cast<unsigned char>(p == 1 ? 99 : 0)};
       jack_midi_event_write(buf, 0, msg, 3);
     }
-    return 0;
   }
-  bool Open() {
-    client = jack_client_open("quav_keys", JackNoStartServer, nullptr);
-    if (!client) return false;
-    port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(client, Process, this);
-    return port && jack_activate(client) == 0;
-  }
-  ~Keyboard() {
-    if (client) jack_client_close(client);
-  }
+  bool Open() { return source.Open("quav_keys", Fill, this); }
 };
 
 std::string DumpText(const std::vector<Dumped>& got) {
@@ -90,25 +76,13 @@ TEST(TransportE2e, PlayAWorkFileThenRecordATake) {
   Keyboard keys;
   ASSERT_TRUE(keys.Open());
 
-  {
-    FILE* f = std::fopen((dir + "/song.mid").c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(SONG, 1, sizeof SONG, f);
-    std::fclose(f);
-  }
-  const std::string bin = QUAV_BIN_DIR;
-  RunCapture({bin + "/quavtool", "convert", dir + "/song.mid", dir + "/SONG.WRK"});
-  ASSERT_TRUE(std::ifstream(dir + "/SONG.WRK").good()) << "quavtool made no work file";
+  ASSERT_TRUE(WriteSong(SONG, dir + "/song.mid", dir + "/SONG.WRK")) << "quavtool made no work file";
 
-  TmuxSession t("sh -c 'cd " + dir + " && JACK_DEFAULT_SERVER=" + server +
-                " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=jack:quav_dump:input"
-                " QUAV_MIDI_IN=jack:quav_keys:out QUAV_METRONOME=off " + bin +
-                "/quaverly SONG.WRK; echo EXITED=$?; sleep 30'");
+  TmuxSession t(SongCommand(dir, "JACK_DEFAULT_SERVER=" + server +
+                                     " JACK_NO_AUDIO_RESERVATION=1 QUAV_MIDI_OUT=jack:quav_dump:input"
+                                     " QUAV_MIDI_IN=jack:quav_keys:out QUAV_METRONOME=off"));
   ASSERT_TRUE(t.started());
-  ASSERT_TRUE(t.WaitFor("Q  U  A  V  E  R  L  Y")) << t.Screen();
-  t.SendKeys("x");
-  ASSERT_TRUE(t.WaitFor("SONG", 15000)) << t.Screen();
-  ASSERT_TRUE(t.WaitFor(" Num Name", 15000)) << t.Screen();
+  ASSERT_TRUE(PastSignOnWithSong(t)) << t.Screen();
 
   // F4: the song plays to its end and stops by itself.
   t.SendKeys("F4");

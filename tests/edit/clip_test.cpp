@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "edit/clip.h"
 #include "edit/undo_cmd.h"
+#include "song/timeindex.h"
 
 namespace quav {
 namespace {
@@ -158,6 +160,68 @@ TEST_F(ClipTest, PastedEventsMergeAmongTheTracksOwn) {
     Put(0, {Note(10, 1), Note(960, 2), Note(1000, 3), Note(5000, 4)});
     ASSERT_EQ(PasteClipboard({960, 1, false, c.hole, -1}), PASTE_DONE);
     EXPECT_EQ(Stamps(Events(0)), c.merged) << c.hole;
+  }
+}
+
+// A paste of one clipboard stream into a track is the track (with the hole
+// opened) merged with the clipboard moved to the paste time, a pasted event
+// first at equal times: byte for byte what MergeStreams makes of the two.
+// Layouts with ties, chords, runs, irregular times and pastes wholly before,
+// after or between the track's own events, each with and without the hole.
+TEST_F(ClipTest, PasteIsTheTrackMergedWithTheClipboardAtEveryLayout) {
+  // n events from first, i-th at first + (i / per) * step (per at each time),
+  // or with step 0 at irregular sorted times below 3000; keys from key up.
+  struct Run {
+    uint16_t n;
+    uint32_t first, step;
+    uint16_t per;
+  };
+  const auto make = [](const Run& r, uint8_t key, Stream& s) {
+    uint32_t seed = r.first * 7 + key;
+    std::vector<uint32_t> times;
+    for (uint32_t i = 0; i < r.n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      times.push_back(r.step == 0 ? (seed >> 8) % 3000 : r.first + i / r.per * r.step);
+    }
+    std::sort(times.begin(), times.end());
+    for (uint32_t i = 0; i < r.n; ++i) {
+      ASSERT_EQ(InsertEvent(s, s.count, Note(times[i], static_cast<uint8_t>(key + i % 100))), 1);
+    }
+  };
+  struct Case {
+    const char* what;
+    Run own, clip;
+    uint32_t time;
+  } cases[] = {
+      {"the same times, the copy pasted over itself", {200, 0, 30, 1}, {100, 0, 30, 1}, 1500},
+      {"chords in the track, single pasted events", {90, 0, 120, 3}, {60, 0, 40, 1}, 1000},
+      {"pasted chords among single events", {100, 5, 20, 1}, {60, 0, 60, 4}, 200},
+      {"irregular times on both sides", {150, 0, 0, 1}, {120, 0, 0, 1}, 400},
+      {"wholly after the track", {50, 0, 10, 1}, {40, 0, 10, 1}, 2000},
+      {"wholly before the track", {50, 3000, 10, 1}, {40, 0, 10, 1}, 100},
+      {"between two halves, ending at the second", {60, 0, 100, 30}, {20, 0, 5, 1}, 1},
+      {"into an empty track", {0, 0, 1, 1}, {30, 0, 7, 2}, 90},
+      {"a single pasted event at a chord", {30, 0, 50, 5}, {1, 0, 1, 1}, 250},
+  };
+  for (const Case& c : cases) {
+    for (int16_t hole : {PASTE_HOLE_NONE, PASTE_HOLE_SELECTED}) {
+      FreeClipboard();
+      ClearTrackTable();
+      make(c.own, 1, tracks[0].stream);
+      make(c.clip, 101, clipboard[0]);
+      Stream expected;
+      if (tracks[0].stream.count > 0) {
+        ASSERT_EQ(CloneStream(tracks[0].stream, expected), 1);
+      }
+      if (hole != PASTE_HOLE_NONE && expected.count > 0) {
+        ShiftStreamTimes(expected, c.time, static_cast<int32_t>(RepetitionSpan(false)));
+      }
+      ASSERT_EQ(MergeStreams(expected, expected, true, clipboard[0], false, static_cast<int32_t>(c.time)), 1);
+      const std::vector<Event> want = Events(expected);
+      FreeStream(expected);
+      ASSERT_EQ(PasteClipboard({c.time, 1, false, hole, -1}), PASTE_DONE) << c.what;
+      EXPECT_TRUE(Same(Events(0), want)) << c.what << (hole == PASTE_HOLE_NONE ? "" : ", with the hole");
+    }
   }
 }
 

@@ -75,6 +75,14 @@ TEST(DosPath, SplitsIntoDirectoryNameAndExtension) {
   }
 }
 
+TEST(DosPath, DirectoryOfAPathIsWhereItsLastComponentLies) {
+  EXPECT_EQ(DirectoryOf("SONG.WRK"), ".");
+  EXPECT_EQ(DirectoryOf("/SONG.WRK"), "/");
+  EXPECT_EQ(DirectoryOf("songs/SONG.WRK"), "songs");
+  EXPECT_EQ(DirectoryOf("/home/u/songs/SONG.WRK"), "/home/u/songs");
+  EXPECT_EQ(DirectoryOf("songs/"), "songs");
+}
+
 TEST(DosPath, JoinAddsMissingSeparators) {
   EXPECT_EQ(JoinPath("songs", "SONG", "WRK"), "songs/SONG.WRK");
   EXPECT_EQ(JoinPath("songs/", "SONG", ".WRK"), "songs/SONG.WRK");

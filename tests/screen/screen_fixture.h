@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/timer.h"
 #include "platform/clock.h"
+#include "platform/report.h"
 #include "platform/term/cp437.h"
 #include "platform/term/fake_terminal.h"
 #include "screen/keyboard.h"
@@ -84,5 +86,25 @@ class ScreenTest : public ::testing::Test {
   TermClock clock{&term};
   Window* root = nullptr;
 };
+
+// Windows made until no more can be, for the tests of running out of window
+// memory; the test deletes them after the step it tests.
+inline std::vector<Window*> UseUpWindowMemory() {
+  std::vector<Window*> hog;
+  for (int rows : {25, 5, 1}) {
+    while (Window* w = NewWindow(rows, rows == 1 ? 1 : 80, 0, 0)) hog.push_back(w);
+  }
+  return hog;
+}
+
+// The last internal error reported since RecordInternalErrors installed its
+// hook, as "module: message".
+inline std::string recorded_internal_error;
+inline void RecordInternalErrors() {
+  recorded_internal_error.clear();
+  SetInternalErrorHook([](const char* module, int, const char* message) {
+    recorded_internal_error = std::string(module) + ": " + message;
+  });
+}
 
 }  // namespace quav

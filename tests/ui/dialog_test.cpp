@@ -19,22 +19,22 @@ namespace {
 const char SORT_KEY[] = "Key\0Name\0Secondary Name\0Events\0Port\0Forced MIDI channel\0Being selected or not\0";
 const char SORT_ORDER[] = "Order\0Ascending\0Descending\0";
 const DialogItem SORT_ITEMS[] = {
-    {2, 3, SORT_KEY, ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 35, SORT_ORDER, ITEM_OPTIONS, 0, 0, nullptr},
+    OptionsItem(2, 3, SORT_KEY),
+    OptionsItem(2, 35, SORT_ORDER),
 };
 const Dialog SORT{"Sort tracks", 15, 60, 2, SORT_ITEMS};
 
 // One item of every kind. The window is 18 x 60 at screen row 2, column 9.
 const char MODE[] = "Mode\0Alpha\0Beta\0Gamma\0";
 const DialogItem ALL_ITEMS[] = {
-    {2, 3, MODE, ITEM_OPTIONS, 0, 0, nullptr},
-    {2, 30, "Loud", ITEM_CHECK, 0, 0, nullptr},
-    {4, 30, "Start:", ITEM_TIME, 0, 0, nullptr},
-    {6, 30, "Count:", ITEM_INT, -10, 10, nullptr},
-    {8, 30, "Key:", ITEM_PITCH, 0, 127, nullptr},
-    {8, 3, "Just a note", ITEM_STATIC, 0, 0, nullptr},
-    {10, 30, "Size:", ITEM_UNSIGNED, 1, 500, nullptr},
-    {12, 3, "Name:", ITEM_TEXT, 0, 10, nullptr},
+    OptionsItem(2, 3, MODE),
+    CheckItem(2, 30, "Loud"),
+    TimeItem(4, 30, "Start:"),
+    IntItem(6, 30, "Count:", -10, 10),
+    PitchItem(8, 30, "Key:", 0, 127),
+    StaticItem(8, 3, "Just a note"),
+    UnsignedItem(10, 30, "Size:", 1, 500),
+    TextItem(12, 3, "Name:", 0, 10),
 };
 const Dialog ALL{"Every kind", 18, 60, 8, ALL_ITEMS};
 constexpr int ALL_TOP = 2;
@@ -163,9 +163,9 @@ TEST_F(DialogTest, ShiftTabFromTheFirstGoesToTheLast) {
 
 // Check boxes in three columns, as in the channel table.
 const DialogItem GRID_ITEMS[] = {
-    {1, 1, "A: Channel 1", ITEM_CHECK, 0, 0, nullptr},  {2, 1, "B: Channel 2", ITEM_CHECK, 0, 0, nullptr},
-    {3, 1, "C: Channel 3", ITEM_CHECK, 0, 0, nullptr},  {1, 25, "G: Channel 7", ITEM_CHECK, 0, 0, nullptr},
-    {2, 25, "H: Channel 8", ITEM_CHECK, 0, 0, nullptr}, {1, 50, "M: Channel 13", ITEM_CHECK, 0, 0, nullptr},
+    CheckItem(1, 1, "A: Channel 1"),  CheckItem(2, 1, "B: Channel 2"),
+    CheckItem(3, 1, "C: Channel 3"),  CheckItem(1, 25, "G: Channel 7"),
+    CheckItem(2, 25, "H: Channel 8"), CheckItem(1, 50, "M: Channel 13"),
 };
 const Dialog GRID{"Channels", 10, 70, 6, GRID_ITEMS};
 
@@ -235,8 +235,8 @@ int ResetCallback(int button, int item) {
   return DIALOG_REDRAW;
 }
 const DialogItem BUTTON_ITEMS[] = {
-    {2, 3, "Count:", ITEM_INT, -10, 10, nullptr},
-    {0, 0, "", ITEM_BUTTONS, 2, 0, extra_buttons},
+    IntItem(2, 3, "Count:", -10, 10),
+    ButtonsItem(0, 0, extra_buttons, 2),
 };
 const Dialog WITH_BUTTONS{"Buttons", 18, 40, 2, BUTTON_ITEMS};
 
@@ -257,9 +257,9 @@ void RecordInternal(const char*, int, const char* message) { internal_message = 
 
 TEST_F(DialogTest, SecondButtonListIsRefused) {
   const DialogItem items[] = {
-      {2, 3, "Count:", ITEM_INT, -10, 10, nullptr},
-      {0, 0, "", ITEM_BUTTONS, 1, 0, &extra_buttons[0]},
-      {0, 0, "", ITEM_BUTTONS, 1, 0, &extra_buttons[1]},
+      IntItem(2, 3, "Count:", -10, 10),
+      ButtonsItem(0, 0, &extra_buttons[0], 1),
+      ButtonsItem(0, 0, &extra_buttons[1], 1),
   };
   const Dialog d{"Twice", 18, 40, 3, items};
   SetInternalErrorHook(RecordInternal);
@@ -277,7 +277,7 @@ TEST_F(DialogTest, ValuesThatDoNotMatchTheItemsAreRefused) {
   EXPECT_EQ(RunDialog(SORT, {&one}), DIALOG_CANCEL);
   EXPECT_FALSE(internal_message.empty());
   internal_message.clear();
-  const DialogItem text_only[] = {{2, 2, "Nothing to edit", ITEM_STATIC, 0, 0, nullptr}};
+  const DialogItem text_only[] = {StaticItem(2, 2, "Nothing to edit")};
   EXPECT_EQ(RunDialog(Dialog{"Static", 10, 30, 1, text_only}, {}), DIALOG_CANCEL);
   EXPECT_FALSE(internal_message.empty());
 }
@@ -331,7 +331,7 @@ TEST_F(DialogTest, TheCursorShowsInATextFieldOfEveryDialog) {
 }
 
 TEST_F(DialogTest, UnreadablePitchBeepsAndEditingGoesOn) {
-  const DialogItem items[] = {{2, 3, "Key:", ITEM_PITCH, 0, 127, nullptr}};
+  const DialogItem items[] = {PitchItem(2, 3, "Key:", 0, 127)};
   const Dialog d{nullptr, 10, 30, 1, items};
   int16_t key = 60;
   const int bells = term.Bells();
@@ -349,7 +349,7 @@ int ListenPoll() { return ++heard_polls == 3 ? 62 : -1; }
 void ListenEnd() { ++listen_ends; }
 
 TEST_F(DialogTest, PitchPlayedOnMidiInIsTaken) {
-  const DialogItem items[] = {{2, 3, "Key:", ITEM_PITCH, 0, 127, nullptr}};
+  const DialogItem items[] = {PitchItem(2, 3, "Key:", 0, 127)};
   const Dialog d{nullptr, 10, 30, 1, items};
   SetPitchInput({ListenBegin, ListenPoll, ListenEnd});
   heard_polls = listen_ends = 0;

@@ -162,7 +162,7 @@ TEST_F(HelpTest, EscapeQuitsAndF1InsideHelpDoesNothing) {
 }
 
 TEST_F(HelpTest, F1InADialogShowsDialogHelp) {
-  static const DialogItem items[] = {{2, 3, "Name:", ITEM_TEXT, 0, 10, nullptr}};
+  static const DialogItem items[] = {TextItem(2, 3, "Name:", 0, 10)};
   static const Dialog d{"Some dialog", 8, 40, 1, items};
   char name[11] = "";
   Keys({"\x1bOP", keys::ESC, keys::ESC});

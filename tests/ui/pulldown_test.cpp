@@ -232,20 +232,13 @@ TEST_F(MenuTest, BoxNearTheRightEdgeIsShiftedLeft) {
 }
 
 TEST_F(MenuTest, ABoxWithoutMemoryIsAnInternalErrorAndLeavesTheMenus) {
-  std::vector<Window*> hog;
-  for (int rows : {25, 5, 1}) {
-    while (Window* w = NewWindow(rows, rows == 1 ? 1 : 80, 0, 0)) hog.push_back(w);
-  }
-  static std::string reported;
-  reported.clear();
-  SetInternalErrorHook([](const char* module, int, const char* message) {
-    reported = std::string(module) + ": " + message;
-  });
+  const std::vector<Window*> hog = UseUpWindowMemory();
+  RecordInternalErrors();
   Escape();  // ends the menu should a box be made after all
   EXPECT_EQ(PullDown(menu_bar, MENU_FILE, false), -1);
   SetInternalErrorHook(nullptr);
   for (Window* w : hog) DeleteWindow(w);
-  EXPECT_EQ(reported, "pulldown: Out of window memory");
+  EXPECT_EQ(recorded_internal_error, "pulldown: Out of window memory");
   EXPECT_EQ(HelpTopicDepth(), 0);
 }
 

@@ -12,38 +12,20 @@
 #include "platform/timer.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
+#include "screen/term_keys.h"
+#include "ui/errbox_fixture.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "ui/message.h"
 
 namespace quav {
 
-// Keys as a terminal sends them.
-namespace keys {
-inline const char* const F5 = "\x1b[15~";
-inline const char* const F9 = "\x1b[20~";
-inline const char* const F10 = "\x1b[21~";
-inline const char* const UP = "\x1b[A";
-inline const char* const DOWN = "\x1b[B";
-inline const char* const RIGHT = "\x1b[C";
-inline const char* const LEFT = "\x1b[D";
-inline const char* const HOME = "\x1b[H";
-inline const char* const END = "\x1b[F";
-inline const char* const PGUP = "\x1b[5~";
-inline const char* const PGDN = "\x1b[6~";
-inline const char* const ESC = "\x1b";
-}  // namespace keys
-
 class UiTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     watched = &term;
-    ASSERT_EQ(CreateErrorWindow(), 1);
-    ASSERT_EQ(CreateMessageWindow(), 1);
-    SetInternalErrorHook(ShowInternalError);
-    SetErrorBoxHook(ShowError);
-    SetFatalErrorHook(ShowFatalError);
+    ASSERT_EQ(OpenErrorWindows(), 1);
     snapshots.clear();
     SetPeriodicHook(JOB_NOW_DISPLAY, TakeSnapshot);
     EnablePeriodicJobs(true);
@@ -54,11 +36,7 @@ class UiTest : public ScreenTest {
     EXPECT_EQ(HelpTopicDepth(), topics_before_) << "a help topic was left pushed";
     EnablePeriodicJobs(false);
     SetPeriodicHook(JOB_NOW_DISPLAY, nullptr);
-    SetInternalErrorHook(nullptr);
-    SetErrorBoxHook(nullptr);
-    SetFatalErrorHook(nullptr);
-    DeleteMessageWindows();
-    DeleteErrorWindow();
+    CloseErrorWindows();
     ScreenTest::TearDown();
   }
 

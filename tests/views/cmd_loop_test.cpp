@@ -362,15 +362,11 @@ TEST_F(CommandLoopTest, LoopTurnRunsTheViewAndDispatchesWhatItReturns) {
   CommandLoopTurn();
   EXPECT_EQ(BeepCount(), beeps + 1);
 
-  static std::string reported;
-  reported.clear();
-  SetInternalErrorHook([](const char* module, int, const char* message) {
-    reported = std::string(module) + ": " + message;
-  });
+  RecordInternalErrors();
   current_view = 7;
   CommandLoopTurn();
   SetInternalErrorHook(nullptr);
-  EXPECT_EQ(reported, "cmd_loop: Unknown window");
+  EXPECT_EQ(recorded_internal_error, "cmd_loop: Unknown window");
 }
 
 TEST_F(CommandLoopTest, InitMenuBarTakesTheMenuColours) {

@@ -1,24 +1,30 @@
 // The Event view in the shared view window on the fake terminal, over a
 // fresh track table with a 4/4 meter map at tempo 100, musical time shown,
-// nothing playing (tests set `playing` to run the song).
+// nothing playing (tests set `playing` to run the song); and the same with
+// Space auditioning through the software MPU-401 (AuditionTest).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "platform/timer.h"
+#include "midi/mpu.h"
 #include "midi/playback.h"
+#include "platform/mpu401/virtual_runner.h"
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
+#include "screen/term_keys.h"
 #include "song/keysig.h"
 #include "song/track.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/tempo.h"
 #include "ui/colors.h"
+#include "ui/errbox_fixture.h"
 #include "ui/dialog_items.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
@@ -31,30 +37,13 @@
 
 namespace quav {
 
-namespace ev_keys {
-inline const char* const UP = "\x1b[A";
-inline const char* const DOWN = "\x1b[B";
-inline const char* const RIGHT = "\x1b[C";
-inline const char* const LEFT = "\x1b[D";
-inline const char* const HOME = "\x1b[H";
-inline const char* const END = "\x1b[F";
-inline const char* const PGUP = "\x1b[5~";
-inline const char* const PGDN = "\x1b[6~";
-inline const char* const INS = "\x1b[2~";
-inline const char* const DEL = "\x1b[3~";
-}  // namespace ev_keys
-
 class EventViewTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     ResetProgramState();
     ResetScreenColors();
-    ASSERT_EQ(CreateErrorWindow(), 1);
-    ASSERT_EQ(CreateMessageWindow(), 1);
-    SetInternalErrorHook(ShowInternalError);
-    SetErrorBoxHook(ShowError);
-    SetFatalErrorHook(ShowFatalError);
+    ASSERT_EQ(OpenErrorWindows(), 1);
     ASSERT_EQ(CreateViewWindows(), 1);
     ASSERT_EQ(InitTrackTable(), 1);
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
@@ -80,11 +69,7 @@ class EventViewTest : public ScreenTest {
     FreeMeterMap();
     FreeTempoMap();
     DeleteViewWindows();
-    DeleteMessageWindows();
-    DeleteErrorWindow();
-    SetInternalErrorHook(nullptr);
-    SetErrorBoxHook(nullptr);
-    SetFatalErrorHook(nullptr);
+    CloseErrorWindows();
     ResetEventView();
     ResetNow();
     ResetFromThru();
@@ -127,6 +112,36 @@ class EventViewTest : public ScreenTest {
   static uint8_t Attr(uint8_t fg, uint8_t bg) { return static_cast<uint8_t>(bg << 4 | fg); }
 
   int topics_before = 0;
+};
+
+// A view's fixture with Space auditioning through the software MPU-401 on
+// a virtual runner; Out() is what the interface sent, as hex bytes.
+template <class ViewFixture>
+class AuditionTest : public ViewFixture {
+ protected:
+  void SetUp() override {
+    ViewFixture::SetUp();
+    SetMpuPorts(&runner);
+    MpuInstall(2, 0x330);
+    ASSERT_TRUE(MpuDetect());
+    space_selects = true;
+  }
+  void TearDown() override {
+    MpuRemove();
+    SetMpuReceivers({});
+    SetMpuPorts(nullptr);
+    ViewFixture::TearDown();
+  }
+  std::string Out() const {
+    std::string s;
+    char b[8];
+    for (const MidiOutByte& m : runner.Out()) {
+      std::snprintf(b, sizeof b, "%02X ", m.byte);
+      s += b;
+    }
+    return s;
+  }
+  VirtualRunner runner;
 };
 
 }  // namespace quav

@@ -6,13 +6,11 @@
 
 #include "eventview_fixture.h"
 #include "song/values.h"
-#include "midi/mpu.h"
-#include "platform/mpu401/virtual_runner.h"
 
 namespace quav {
 namespace {
 
-using namespace ev_keys;
+using namespace keys;
 
 const std::string BLANK = std::string(EVENT_ROW_CHARS, ' ') + "\n";
 
@@ -271,32 +269,7 @@ TEST_F(EventViewTest, ReopeningKeepsCursorFieldAndTheDeletedEvent) {
   EXPECT_EQ(Count(0), 6) << "the deleted event comes back after reopening";
 }
 
-class EventAudition : public EventViewTest {
- protected:
-  void SetUp() override {
-    EventViewTest::SetUp();
-    SetMpuPorts(&runner);
-    MpuInstall(2, 0x330);
-    ASSERT_TRUE(MpuDetect());
-    space_selects = true;
-  }
-  void TearDown() override {
-    MpuRemove();
-    SetMpuReceivers({});
-    SetMpuPorts(nullptr);
-    EventViewTest::TearDown();
-  }
-  std::string Out() const {
-    std::string s;
-    char b[8];
-    for (const MidiOutByte& m : runner.Out()) {
-      std::snprintf(b, sizeof b, "%02X ", m.byte);
-      s += b;
-    }
-    return s;
-  }
-  VirtualRunner runner;
-};
+using EventAudition = AuditionTest<EventViewTest>;
 
 TEST_F(EventAudition, SpacePlaysEachEventInTurnWithTheTrackTransposition) {
   Fill(0, {MakeEvent(0, 0x92, 60, 120, 10), MakeEvent(10, 0xB2, 7, 99), MakeEvent(20, 0xC2, 5)});

@@ -8,12 +8,14 @@
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
+#include "screen/term_keys.h"
 #include "song/ownstring.h"
 #include "song/track.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "time/tempo.h"
 #include "ui/colors.h"
+#include "ui/errbox_fixture.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "ui/message.h"
@@ -27,9 +29,7 @@
 namespace quav {
 namespace {
 
-const char* const RIGHT = "\x1b[C";
-const char* const DOWN = "\x1b[B";
-const char* const DEL = "\x1b[3~";
+using namespace keys;
 
 std::vector<int> solo_calls;  // track soloed, or -1 for the end of a solo
 
@@ -41,11 +41,7 @@ class MeasureViewTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ASSERT_EQ(CreateErrorWindow(), 1);
-    ASSERT_EQ(CreateMessageWindow(), 1);
-    SetInternalErrorHook(ShowInternalError);
-    SetErrorBoxHook(ShowError);
-    SetFatalErrorHook(ShowFatalError);
+    ASSERT_EQ(OpenErrorWindows(), 1);
     ASSERT_EQ(CreateViewWindows(), 1);
     InitTrackTable();
     ASSERT_TRUE(CreateMeterMap(4, 2, false));
@@ -86,11 +82,7 @@ class MeasureViewTest : public ScreenTest {
     ResetNow();
     ResetFromThru();
     DeleteViewWindows();
-    DeleteMessageWindows();
-    DeleteErrorWindow();
-    SetInternalErrorHook(nullptr);
-    SetErrorBoxHook(nullptr);
-    SetFatalErrorHook(nullptr);
+    CloseErrorWindows();
     ResetProgramState();
     ScreenTest::TearDown();
   }
@@ -284,18 +276,11 @@ TEST_F(MeasureViewTest, WithoutWindowMemoryTheTrackViewStaysOpen) {
   SetViewOps(VIEW_TRACKS, TrackViewOps());
   current_view = VIEW_TRACKS;
   ASSERT_TRUE(OpenTrackView());
-  std::vector<Window*> hog;
-  for (int rows : {25, 5, 1}) {
-    while (Window* w = NewWindow(rows, rows == 1 ? 1 : 80, 0, 0)) hog.push_back(w);
-  }
-  static std::string reported;
-  reported.clear();
-  SetInternalErrorHook([](const char* module, int, const char* message) {
-    reported = std::string(module) + ": " + message;
-  });
+  const std::vector<Window*> hog = UseUpWindowMemory();
+  RecordInternalErrors();
   SwitchView(VIEW_MEASURES);
   for (Window* w : hog) DeleteWindow(w);
-  EXPECT_EQ(reported, "measwin: Out of window memory");
+  EXPECT_EQ(recorded_internal_error, "measwin: Out of window memory");
   EXPECT_EQ(current_view, VIEW_TRACKS);
   RedrawScreen();
   EXPECT_EQ(Shown(1, 1, 12), " Num Name   ");

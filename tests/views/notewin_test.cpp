@@ -5,8 +5,6 @@
 #include <string>
 
 #include "eventview_fixture.h"
-#include "midi/mpu.h"
-#include "platform/mpu401/virtual_runner.h"
 #include "platform/term/keycodes.h"
 #include "views/note_cells.h"
 #include "views/notewin.h"
@@ -14,7 +12,7 @@
 namespace quav {
 namespace {
 
-using namespace ev_keys;
+using namespace keys;
 
 class NoteViewTest : public EventViewTest {
  protected:
@@ -459,32 +457,7 @@ TEST_F(NoteViewTest, TheRightButtonHeldPastAnEdgeScrollsTheRoll) {
   EXPECT_EQ(now, 30u) << "Now follows the pointer's column";
 }
 
-class NoteAudition : public NoteViewTest {
- protected:
-  void SetUp() override {
-    NoteViewTest::SetUp();
-    SetMpuPorts(&runner);
-    MpuInstall(2, 0x330);
-    ASSERT_TRUE(MpuDetect());
-    space_selects = true;
-  }
-  void TearDown() override {
-    MpuRemove();
-    SetMpuReceivers({});
-    SetMpuPorts(nullptr);
-    NoteViewTest::TearDown();
-  }
-  std::string Out() const {
-    std::string s;
-    char b[8];
-    for (const MidiOutByte& m : runner.Out()) {
-      std::snprintf(b, sizeof b, "%02X ", m.byte);
-      s += b;
-    }
-    return s;
-  }
-  VirtualRunner runner;
-};
+using NoteAudition = AuditionTest<NoteViewTest>;
 
 TEST_F(NoteAudition, SpacePlaysTheNoteUnderTheCursorThenTheTracksNextEvents) {
   Fill(0, {Note(0, 72, 120, 120, 2), MakeEvent(10, 0xB2, 7, 99), Note(20, 70, 30, 64, 2)});

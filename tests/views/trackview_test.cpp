@@ -7,9 +7,11 @@
 #include "platform/progstate.h"
 #include "platform/report.h"
 #include "screen/screen_fixture.h"
+#include "screen/term_keys.h"
 #include "song/ownstring.h"
 #include "song/track.h"
 #include "ui/colors.h"
+#include "ui/errbox_fixture.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "ui/message.h"
@@ -22,12 +24,7 @@
 namespace quav {
 namespace {
 
-const char* const UP = "\x1b[A";
-const char* const DOWN = "\x1b[B";
-const char* const RIGHT = "\x1b[C";
-const char* const END = "\x1b[F";
-const char* const PGDN = "\x1b[6~";
-const char* const F4 = "\x1bOS";
+using namespace keys;
 
 
 // The Track view in the shared view window on the fake terminal, over a
@@ -36,11 +33,7 @@ class TrackViewTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ASSERT_EQ(CreateErrorWindow(), 1);
-    ASSERT_EQ(CreateMessageWindow(), 1);
-    SetInternalErrorHook(ShowInternalError);
-    SetErrorBoxHook(ShowError);
-    SetFatalErrorHook(ShowFatalError);
+    ASSERT_EQ(OpenErrorWindows(), 1);
     ASSERT_EQ(CreateViewWindows(), 1);
     InitTrackTable();
     track_view = TrackViewState{};
@@ -57,11 +50,7 @@ class TrackViewTest : public ScreenTest {
     EnablePeriodicJobs(false);
     ClearTrackTable();
     DeleteViewWindows();
-    DeleteMessageWindows();
-    DeleteErrorWindow();
-    SetInternalErrorHook(nullptr);
-    SetErrorBoxHook(nullptr);
-    SetFatalErrorHook(nullptr);
+    CloseErrorWindows();
     ResetProgramState();
     ScreenTest::TearDown();
   }

@@ -28,6 +28,12 @@ void PutNumber(char*& p, uint32_t v, int width, char pad = ' ') {
   while (n) *p++ = digits[--n];
 }
 
+// The label, then v as PutNumber writes it.
+void PutField(char*& p, const char* label, uint32_t v, int width) {
+  Put(p, label);
+  PutNumber(p, v, width);
+}
+
 // As printf's %-*s.
 void PutLeft(char*& p, const char* text, int width) {
   const char* start = p;
@@ -84,33 +90,20 @@ size_t FormatEventLine(char* out, int track, const Event& e, const MusicalTime& 
   }
   switch (e.status >> 4) {
     case 0x9:
-      Put(p, "key ");
-      PutNumber(p, e.data1, 3);
-      Put(p, " vel ");
-      PutNumber(p, e.data2, 3);
-      Put(p, " dur ");
-      PutNumber(p, e.duration, 0);
+      PutField(p, "key ", e.data1, 3);
+      PutField(p, " vel ", e.data2, 3);
+      PutField(p, " dur ", e.duration, 0);
       break;
     case 0xA:
-      Put(p, "key ");
-      PutNumber(p, e.data1, 3);
-      Put(p, " pressure ");
-      PutNumber(p, e.data2, 3);
+      PutField(p, "key ", e.data1, 3);
+      PutField(p, " pressure ", e.data2, 3);
       break;
     case 0xB:
-      Put(p, "controller ");
-      PutNumber(p, e.data1, 3);
-      Put(p, " value ");
-      PutNumber(p, e.data2, 3);
+      PutField(p, "controller ", e.data1, 3);
+      PutField(p, " value ", e.data2, 3);
       break;
-    case 0xC:
-      Put(p, "patch ");
-      PutNumber(p, e.data1, 3);
-      break;
-    case 0xD:
-      Put(p, "pressure ");
-      PutNumber(p, e.data1, 3);
-      break;
+    case 0xC: PutField(p, "patch ", e.data1, 3); break;
+    case 0xD: PutField(p, "pressure ", e.data1, 3); break;
     case 0xE: {
       Put(p, "value ");
       const int v = Pack14(e.data1, e.data2) - 8192;
@@ -120,17 +113,13 @@ size_t FormatEventLine(char* out, int track, const Event& e, const MusicalTime& 
     }
     default:
       if (e.status == 0xF0) {
-        Put(p, "slot ");
-        PutNumber(p, e.data1, 0);
+        PutField(p, "slot ", e.data1, 0);
       } else {
         Put(p, "status 0x");
         PutHex2(p, e.status);
-        Put(p, " data ");
-        PutNumber(p, e.data1, 0);
-        *p++ = ' ';
-        PutNumber(p, e.data2, 0);
-        Put(p, " dur ");
-        PutNumber(p, e.duration, 0);
+        PutField(p, " data ", e.data1, 0);
+        PutField(p, " ", e.data2, 0);
+        PutField(p, " dur ", e.duration, 0);
       }
   }
   *p++ = '\n';
