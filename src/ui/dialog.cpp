@@ -398,7 +398,8 @@ int RunWith(const Dialog& d, DialogCallback callback, std::initializer_list<void
   }
   PushInputMask();
   SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
-  HideCursor();
+  // The cursor stays as it is (hidden): each field editor shows it while it
+  // edits and hides it again after.
   RefreshWindow(r.w);
   const int result = Execute(r);
   PopInputMask();

@@ -175,6 +175,35 @@ TEST_F(ScreenTest, DifferentialWriterSendsLittle) {
   EXPECT_EQ(Shown(17, 0, 6), "row 16");
 }
 
+// Cells written elsewhere (a clock redrawn) leave a shown cursor where it
+// was placed, for instance in a field being typed in; a hidden one is not
+// moved back.
+TEST(DiffWriterCursor, WritingCellsKeepsAShownCursorWhereItWasPlaced) {
+  DiffWriter w;
+  std::string out;
+  w.Clear(out);
+  w.SetCursorVisible(true);
+  w.PlaceCursor(7, 30);
+  w.Flush(out);
+  out.clear();
+  const Cell now[3] = {{'1', 0x07}, {':', 0x07}, {'2', 0x07}};
+  w.PutCells(now, 22, 40, 3);
+  w.Flush(out);
+  EXPECT_EQ(out, "\x1b[23;41H1:2\x1b[8;31H");
+  out.clear();
+  w.Flush(out);
+  EXPECT_EQ(out, "") << "nothing changed, nothing sent";
+  w.SetCursorVisible(false);
+  const Cell later[1] = {{'3', 0x07}};
+  w.PutCells(later, 22, 43, 1);
+  w.Flush(out);
+  EXPECT_EQ(out, "\x1b[23;44H3");
+  out.clear();
+  w.SetCursorVisible(true);
+  w.Flush(out);
+  EXPECT_EQ(out, "\x1b[8;31H") << "shown again where it was placed";
+}
+
 TEST(DiffWriterSgr, ShortestColourChange) {
   DiffWriter w;
   std::string out;
