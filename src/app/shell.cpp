@@ -58,6 +58,7 @@ std::string WorkFileStem() {
 }
 
 // In nanoseconds: a script rewrites the file within the second it started.
+// Any other time counts as a change, an earlier one too (a backup put back).
 bool ModificationTime(int64_t* mtime) {
   DosFileInfo info;
   if (work_file_name.empty() || !DosStat(work_file_name.c_str(), &info)) return false;
@@ -120,7 +121,7 @@ int ShellCommand() {
   }
 
   int64_t after = 0;
-  if (ModificationTime(&after) && (!had_time || after > before) &&
+  if (ModificationTime(&after) && (!had_time || after != before) &&
       AskYesNo("Your work file changed in the shell.  Re-load it?", 0) == 1) {
     LoadCommand(nullptr);
   }

@@ -744,6 +744,22 @@ TEST_F(ShellTest, AWorkFileRewrittenWithinTheSameSecondBringsTheReloadQuestion) 
   EXPECT_STREQ(tracks[0].name, "On disk");
 }
 
+TEST_F(ShellTest, AWorkFileReplacedByAnOlderCopyBringsTheReloadQuestion) {
+  // A script that restores a backup keeps the backup's earlier time.
+  MakeSong("SONG.WRK", "On disk");
+  MakeSong("OTHER.WRK", "From the backup");
+  const std::string now = std::to_string(time(nullptr));
+  const std::string earlier = std::to_string(time(nullptr) - 3600);
+  ASSERT_EQ(std::system(("touch -d @" + now + " " + disk.Path("SONG.WRK")).c_str()), 0);
+  ASSERT_EQ(LoadCommand(disk.Path("SONG.WRK").c_str()), 1);
+  Script("restore.sh", "cp OTHER.WRK SONG.WRK && touch -d @" + earlier + " SONG.WRK\n");
+  UseShell("restore.sh");
+  Answer("\r");  // No is the default
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
+  EXPECT_STREQ(tracks[0].name, "On disk");
+}
+
 TEST_F(ShellTest, EscapeAtTheSaveQuestionCancelsTheShell) {
   Script("sh.sh", "echo shell > ran.txt\n");
   UseShell("sh.sh");
