@@ -94,6 +94,20 @@ void BM_TickToFrames(benchmark::State& state) {
   }
 }
 
+// A map built one change after another at its end, as the MIDI file and
+// release-1 readers build it: each insertion should cost the same however
+// many entries are already there.
+void BM_AppendTempoChanges(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BuildMaps(1);
+  for (auto _ : state) {
+    CreateTempoMap(100, false);
+    for (int i = 1; i < n; ++i) InsertTempoChange(static_cast<uint32_t>(i) * 10, 60 + i % 120, false);
+    benchmark::DoNotOptimize(tempo_map.count);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 BENCHMARK(BM_TickToMusical)->Arg(1)->Arg(100)->Arg(10000);
 BENCHMARK(BM_MusicalToTick)->Arg(1)->Arg(100)->Arg(10000);
 BENCHMARK(BM_FormatTime)
@@ -104,6 +118,7 @@ BENCHMARK(BM_FormatTime)
     ->Args({100, TIME_SMPTE30})
     ->Args({10000, TIME_SMPTE30});
 BENCHMARK(BM_TickToFrames)->Arg(1)->Arg(100)->Arg(10000);
+BENCHMARK(BM_AppendTempoChanges)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
