@@ -82,11 +82,17 @@ struct EntryTimes {
 };
 EntryTimes entry_times;
 
-void ComputeEntryTimes() {
+// Works out the times of entries from..last; those before `from` are kept
+// when they belong to the same block, so that a change appended at the end
+// (as the file readers build a map) costs the same however long the map is.
+void ComputeEntryTimes(int from) {
   const TempoEntry* e = TempoEntries();
+  const size_t kept = entry_times.handle == tempo_map.handle ? entry_times.usec.size() : 0;
+  const size_t first = std::max<size_t>(1, std::min(kept, static_cast<size_t>(std::max(from, 0))));
   entry_times.handle = tempo_map.handle;
-  entry_times.usec.assign(tempo_map.count, 0.0);
-  for (int k = 1; k < tempo_map.count; ++k)
+  entry_times.usec.resize(tempo_map.count);
+  if (tempo_map.count > 0) entry_times.usec[0] = 0.0;
+  for (size_t k = first; k < tempo_map.count; ++k)
     entry_times.usec[k] = UsecAfter(entry_times.usec[k - 1], e[k - 1], e[k].start - e[k - 1].start);
 }
 
@@ -94,7 +100,7 @@ void ComputeEntryTimes() {
 double UsecAtEntry(int i) {
   if (i == 0) return 0.0;
   if (entry_times.handle != tempo_map.handle || entry_times.usec.size() != tempo_map.count)
-    ComputeEntryTimes();
+    ComputeEntryTimes(0);
   return entry_times.usec[static_cast<size_t>(i)];
 }
 
@@ -211,7 +217,7 @@ void RecomputeTempoFrames(int i) {
   // Each count comes from the exact time since the song start, not from the
   // previous count plus this span's whole frames: those drop up to a frame
   // per change, and a dense tempo ramp would fall seconds behind the clock.
-  ComputeEntryTimes();
+  ComputeEntryTimes(i);
   for (int k = i; k < tempo_map.count; ++k)  // entry 0 stays at frame 0
     e[k].frames = FramesAt(entry_times.usec[static_cast<size_t>(k)]);
 }

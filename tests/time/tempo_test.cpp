@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "time/tempo_fill.h"
+
 namespace quav::test {
 namespace {
 
@@ -210,6 +212,35 @@ TEST_F(TempoTest, ManyChangesKeepTheClockWithinAFrame) {
     const uint32_t last = TickToFrames(at + 4800);
     for (uint32_t f = 0; f <= last; ++f) ASSERT_EQ(TickToFrames(FramesToTick(f)), f) << f;
   }
+}
+
+TEST_F(TempoTest, EditsInsideTheMapKeepTheClockWithinAFrame) {
+  // The times of the entries before an edit are kept; each edit must still
+  // give every later entry and tick the time of the map as it now is.
+  ASSERT_TRUE(CreateTempoMap(100, false));
+  for (uint32_t k = 1; k <= 40; ++k) ASSERT_TRUE(InsertTempoChange(k * 480, static_cast<int>(60 + k * 3), false));
+  const auto check = [](const char* edit) {
+    SCOPED_TRACE(edit);
+    for (int k = 0; k < tempo_map.count; ++k) {
+      const uint32_t start = Copy(TempoEntries()[k].start);
+      ASSERT_EQ(Copy(TempoEntries()[k].frames), TickToFrames(start)) << "entry " << k;
+      for (uint32_t t : {start, start + 241}) {
+        const long double late = ElapsedFrames(t) - TickToFrames(t);
+        ASSERT_GT(late, -1e-4L) << "tick " << t;
+        ASSERT_LT(late, 1.0L) << "tick " << t;
+      }
+    }
+  };
+  ASSERT_TRUE(InsertTempoChange(10 * 480 + 100, 240, false));
+  check("a change inserted");
+  ASSERT_TRUE(SetTempoAt(20 * 480, 8, false));
+  check("a tempo changed");
+  ASSERT_TRUE(DeleteTempoEntry(5));
+  check("an entry deleted");
+  ASSERT_TRUE(TempoFill(200, 50, 25 * 480 + 7, 30 * 480));
+  check("a fill");
+  ASSERT_TRUE(SetFrameRate(25));
+  check("another frame rate");
 }
 
 TEST_F(TempoTest, ChangeAtAnExistingStartIsReused) {
