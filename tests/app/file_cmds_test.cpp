@@ -728,36 +728,32 @@ TEST_F(ShellTest, AWorkFileSavedInTheShellBringsTheReloadQuestion) {
   EXPECT_STREQ(tracks[0].name, "In memory");
 }
 
-TEST_F(ShellTest, AWorkFileRewrittenWithinTheSameSecondBringsTheReloadQuestion) {
+TEST_F(ShellTest, AWorkFileRewrittenWithTheSameSecondOrAnEarlierTimeBringsTheReloadQuestion) {
   // A script is quick: its new copy of the work file may carry the same
-  // second as the one the song was loaded from.
-  MakeSong("SONG.WRK", "On disk");
-  MakeSong("OTHER.WRK", "From the script");
-  const std::string at = std::to_string(time(nullptr) + 100);
-  ASSERT_EQ(std::system(("touch -d @" + at + " " + disk.Path("SONG.WRK")).c_str()), 0);
-  ASSERT_EQ(LoadCommand(disk.Path("SONG.WRK").c_str()), 1);
-  Script("copy.sh", "cp OTHER.WRK SONG.WRK && touch -d @" + at + ".5 SONG.WRK\n");
-  UseShell("copy.sh");
-  Answer("\r");  // No is the default
-  EXPECT_EQ(ShellCommand(), 1);
-  EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
-  EXPECT_STREQ(tracks[0].name, "On disk");
-}
-
-TEST_F(ShellTest, AWorkFileReplacedByAnOlderCopyBringsTheReloadQuestion) {
-  // A script that restores a backup keeps the backup's earlier time.
-  MakeSong("SONG.WRK", "On disk");
-  MakeSong("OTHER.WRK", "From the backup");
-  const std::string now = std::to_string(time(nullptr));
-  const std::string earlier = std::to_string(time(nullptr) - 3600);
-  ASSERT_EQ(std::system(("touch -d @" + now + " " + disk.Path("SONG.WRK")).c_str()), 0);
-  ASSERT_EQ(LoadCommand(disk.Path("SONG.WRK").c_str()), 1);
-  Script("restore.sh", "cp OTHER.WRK SONG.WRK && touch -d @" + earlier + " SONG.WRK\n");
-  UseShell("restore.sh");
-  Answer("\r");  // No is the default
-  EXPECT_EQ(ShellCommand(), 1);
-  EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
-  EXPECT_STREQ(tracks[0].name, "On disk");
+  // second as the one the song was loaded from. One that puts a backup back
+  // keeps the backup's earlier time.
+  const long loaded = static_cast<long>(time(nullptr)) + 100;
+  const struct {
+    const char* what;
+    std::string time;
+  } cases[] = {
+      {"the same second", std::to_string(loaded) + ".5"},
+      {"an earlier time", std::to_string(loaded - 3600)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    MakeSong("SONG.WRK", "On disk");
+    MakeSong("OTHER.WRK", "From the script");
+    ASSERT_EQ(std::system(("touch -d @" + std::to_string(loaded) + " " + disk.Path("SONG.WRK")).c_str()), 0);
+    ASSERT_EQ(LoadCommand(disk.Path("SONG.WRK").c_str()), 1);
+    Script("copy.sh", "cp OTHER.WRK SONG.WRK && touch -d @" + c.time + " SONG.WRK\n");
+    UseShell("copy.sh");
+    Answer("\r");  // No is the default
+    EXPECT_EQ(ShellCommand(), 1);
+    EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
+    EXPECT_STREQ(tracks[0].name, "On disk");
+  }
 }
 
 TEST_F(ShellTest, EscapeAtTheSaveQuestionCancelsTheShell) {
