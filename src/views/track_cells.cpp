@@ -25,7 +25,6 @@ constexpr int CHANNEL_LAST = 15;  // channels 1-16
 
 const char* NameOrHyphens(const char* name) { return name && *name ? name : "---------------"; }
 
-
 // Moves the view so that track t is current, keeping the cursor's window
 // row where the window allows it.
 void PlaceOn(int t) {
