@@ -13,12 +13,22 @@ namespace quav {
 
 namespace {
 
+struct AnsiCursorState {
+  int row = -1;
+  int col = -1;
+  bool shown = false;
+  bool away = false;
+};
+
 struct DisplayState {
   TermOptions opts{true, false, METHOD_SNOW, 6, 7};
   TermDevice* dev = nullptr;
   bool raw = false;
   Cell** shadow = nullptr;  // ansi: what the terminal shows
   int last_attr = -1;       // ansi: attribute last sent
+  // ansi: where the cursor was placed, whether it shows, and whether cells
+  // written since have left the terminal's cursor elsewhere.
+  AnsiCursorState cursor;
   std::string out;
 };
 
@@ -65,6 +75,7 @@ void AnsiWriteRow(const Cell* cells, int row, int col, int count) {
       g.last_attr = cell.attr;
     }
     AnsiChar(cell.ch);
+    g.cursor.away = true;
     g.shadow[row][c] = cell;
     last = c;
   }
@@ -137,6 +148,7 @@ int DisplayInit(const TermOptions& opts, TermDevice* dev, bool raw_cp437) {
   g.dev = dev;
   g.raw = raw_cp437;
   g.last_attr = -1;
+  g.cursor = AnsiCursorState{};
   g.out.clear();
   g_writer = DiffWriter(!raw_cp437);
   if (opts.method == METHOD_ANSI) {
@@ -186,6 +198,9 @@ void DisplayWriteRow(const Cell* cells, int row, int col, int count) {
 void DisplayPlaceCursor(int row, int col) {
   if (g.opts.method == METHOD_ANSI) {
     AnsiCursor(row, col);
+    g.cursor.row = row;
+    g.cursor.col = col;
+    g.cursor.away = false;
   } else {
     g_writer.PlaceCursor(row, col);
   }
@@ -198,11 +213,22 @@ void DisplayCursorShape(int start, int end) {
 
 void DisplayCursorVisible(bool visible) {
   g.out += visible ? "\x1b[?25h" : "\x1b[?25l";
-  if (g.opts.method != METHOD_ANSI) g_writer.SetCursorVisible(visible);
+  if (g.opts.method != METHOD_ANSI) {
+    g_writer.SetCursorVisible(visible);
+  } else {
+    g.cursor.shown = visible;
+  }
 }
 
 void DisplayFlush() {
-  if (g.opts.method != METHOD_ANSI) g_writer.Flush(g.out);
+  if (g.opts.method != METHOD_ANSI) {
+    g_writer.Flush(g.out);
+  } else if (g.cursor.shown && g.cursor.away && g.cursor.row >= 0) {
+    // A shown cursor goes back where it was placed (a field being typed in,
+    // while Now is redrawn).
+    AnsiCursor(g.cursor.row, g.cursor.col);
+    g.cursor.away = false;
+  }
   if (g.out.empty()) return;
   if (g.dev) g.dev->Write(g.out.data(), g.out.size());
   g.out.clear();

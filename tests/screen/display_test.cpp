@@ -75,6 +75,34 @@ TEST_F(AnsiTest, FullRedrawNeverWritesTheBottomRightCell) {
   EXPECT_EQ(term.Attr(23, 79), 0x70);
 }
 
+// As with the differential writer: cells written elsewhere (a clock
+// redrawn) leave a shown cursor where it was placed; a hidden one stays
+// where the writing left it.
+TEST_F(AnsiTest, WritingCellsKeepsAShownCursorWhereItWasPlaced) {
+  Window* now_field = NewWindow(1, 3, 22, 40);
+  now_field->flags |= WIN_KEEP_CURSOR;
+  ClearWindow(now_field);
+  RefreshWindow(now_field);
+  HideCursor();  // as start-up leaves it
+  ShowCursor();
+  PlaceDisplayCursor(7, 30);
+  term.ClearOutput();
+  WindowPrintfAt(now_field, 0, 0, "%s", "1:2");
+  RefreshWindow(now_field);
+  DisplayFlush();
+  EXPECT_EQ(term.Output(), "\x1b[23;41H\x1b[0m\x1b[37m\x1b[40m1:2\x1b[8;31H");
+  term.ClearOutput();
+  RefreshWindow(now_field);
+  DisplayFlush();
+  EXPECT_EQ(term.Output(), "") << "nothing changed, nothing sent";
+  HideCursor();
+  term.ClearOutput();
+  WindowPrintfAt(now_field, 0, 2, "%s", "3");
+  RefreshWindow(now_field);
+  DisplayFlush();
+  EXPECT_EQ(term.Output(), "\x1b[23;43H3");
+}
+
 TEST_F(AnsiTest, CursorPlacerAndRepaint) {
   term.ClearOutput();
   PlaceDisplayCursor(4, 9);
