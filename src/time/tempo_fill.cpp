@@ -1,8 +1,9 @@
 #include "time/tempo_fill.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "song/heapmem.h"
 #include "time/tempo.h"
@@ -14,27 +15,30 @@ bool TempoFill(int start_tempo, int end_tempo, uint32_t from, uint32_t thru) {
     std::swap(from, thru);
     std::swap(start_tempo, end_tempo);
   }
+  if (tempo_map.handle == NULL_HANDLE || start_tempo < TEMPO_MIN || start_tempo > TEMPO_MAX ||
+      end_tempo < TEMPO_MIN || end_tempo > TEMPO_MAX)
+    return false;
   // Only the changes inside the stretch go. One that began before `from`
   // stays: removing it would change the tempo of the music before the
   // stretch, which the user did not ask to fill. Entry 0 is never removed;
   // a fill from tick 0 reuses it.
-  int i = TempoIndexAtTick(from);
-  if (TempoEntries()[i].start < from || i == 0) ++i;
-  int doomed = 0;
-  while (i + doomed < tempo_map.count && TempoEntries()[i + doomed].start <= thru) ++doomed;
-  // Room for the whole ramp is taken before anything is removed, so a fill
-  // that cannot fit leaves the map as it was, never half replaced.
-  const int steps = from == thru ? 1 : std::abs(end_tempo - start_tempo) + 1;
-  const int need = tempo_map.count - doomed + steps;
-  if (need > UINT16_MAX) return false;
-  if (need > tempo_map.count &&
-      !ResizeHandle(tempo_map.handle, static_cast<uint32_t>(need) * sizeof(TempoEntry)))
-    return false;
-  while (doomed-- > 0) DeleteTempoEntry(i);
+  const TempoEntry* old = TempoEntries();
+  const int count = tempo_map.count;
+  int keep = TempoIndexAtTick(from);
+  if (old[keep].start < from || keep == 0) ++keep;
+  int rest = keep;
+  while (rest < count && old[rest].start <= thru) ++rest;
 
-  bool ok = true;
+  // The new map is put together aside and replaces the block in one go, so
+  // a fill that does not fit leaves the map as it was, never half replaced.
+  std::vector<TempoEntry> map(old, old + keep);
+  auto put = [&map](uint32_t t, int tempo) {
+    if (map.back().start != t) map.push_back(map.back());  // a change there is reused
+    map.back().start = t;
+    map.back().tempo = static_cast<int16_t>(tempo);
+  };
   if (from == thru) {
-    ok = InsertTempoChange(thru, end_tempo, false);
+    put(thru, end_tempo);
   } else {
     const int step = end_tempo >= start_tempo ? 1 : -1;
     const int64_t span = static_cast<int64_t>(thru) - from;
@@ -42,17 +46,19 @@ bool TempoFill(int start_tempo, int end_tempo, uint32_t from, uint32_t thru) {
     for (int g = start_tempo;; g += step) {
       // 64-bit: a long stretch times a wide ramp passes 32 bits.
       const int64_t at = rise == 0 ? 0 : span * (g - start_tempo) / rise;
-      if (!InsertTempoChange(from + static_cast<uint32_t>(at), g, false)) {
-        ok = false;
-        break;
-      }
+      put(from + static_cast<uint32_t>(at), g);
       if (g == end_tempo) break;
     }
   }
-  // Changes that reused an entry leave some of the room unused.
-  ResizeHandle(tempo_map.handle, static_cast<uint32_t>(tempo_map.count) * sizeof(TempoEntry));
+  map.insert(map.end(), old + rest, old + count);
+  if (map.size() > UINT16_MAX ||
+      !ResizeHandle(tempo_map.handle, static_cast<uint32_t>(map.size() * sizeof(TempoEntry))))
+    return false;
+  std::memcpy(HandlePtr(tempo_map.handle), map.data(), map.size() * sizeof(TempoEntry));
+  tempo_map.count = static_cast<uint16_t>(map.size());
+  // Brings usec_per_tick and the frame counts of the new changes up to date.
   RecomputeTempoFrames(TempoIndexAtTick(from));
-  return ok;
+  return true;
 }
 
 }  // namespace quav
