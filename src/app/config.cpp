@@ -33,6 +33,15 @@ static_assert(PORT_BYTES + IRQ_BYTES + CONFIG_DIR_BYTES + COLOR_BYTES + CONFIG_S
 
 uint8_t InRange(uint8_t value, uint8_t max, uint8_t fallback) { return value <= max ? value : fallback; }
 
+// SaveConfig's reporter and whether WriteConfig called it.
+void (*save_report)() = nullptr;
+bool save_reported = false;
+
+void NoteSaveReport() {
+  save_reported = true;
+  save_report();
+}
+
 }  // namespace
 
 Config config = DefaultConfig();
@@ -147,6 +156,15 @@ int WriteConfig(void (*report_write_error)()) {
     return 0;
   }
   return 1;
+}
+
+int SaveConfig(void (*report_write_error)()) {
+  save_report = report_write_error;
+  save_reported = false;
+  const int ok = WriteConfig(report_write_error ? NoteSaveReport : nullptr);
+  if (!ok && !save_reported && report_write_error) report_write_error();
+  save_report = nullptr;
+  return ok;
 }
 
 }  // namespace quav

@@ -74,5 +74,8 @@ int ReadConfig(void (*wait_key)() = nullptr);
 // is called, when given, to tell the user).
 void ReportConfigWriteError();
 int WriteConfig(void (*report_write_error)() = ReportConfigWriteError);
+// As WriteConfig for a save the user asked for: a file that cannot be
+// created is reported as well, so a failed save never looks like one done.
+int SaveConfig(void (*report_write_error)() = ReportConfigWriteError);
 
 }  // namespace quav

@@ -352,17 +352,19 @@ void RenameCommand() {
   std::string path;
   if (!SelectFile(&path, "*.*")) return;
   const DosPathParts parts = SplitPath(path);
-  // Linux names may be longer than DOS's eight characters.
+  // Linux names may be longer than DOS's eight characters; a longer one
+  // than the field shows cut.
   const int width = static_cast<int>(std::min<size_t>(std::max<size_t>(NAME_WIDTH, parts.name.size()),
                                                       LONG_NAME_WIDTH));
-  char name[LONG_NAME_WIDTH + 1];
-  std::snprintf(name, sizeof name, "%.*s", width, parts.name.c_str());
+  LongFieldText field(parts.name, width, false);
+  std::string name;
   for (;;) {
-    if (PromptText(name, "Enter new name:", 1, width) != DIALOG_OKAY) return;
-    TrimSpaces(name);
-    if (!*name || std::strchr(name, ' ')) {
+    if (PromptText(field.text, "Enter new name:", 1, width) != DIALOG_OKAY) return;
+    TrimSpaces(field.text);
+    name = field.Taken();
+    if (name.empty() || name.find(' ') != std::string::npos) {
       ShowError("You can't put spaces in DOS filenames.", "Try again.");
-    } else if (std::strchr(name, '/')) {
+    } else if (name.find('/') != std::string::npos) {
       // The new name stays in the file's own directory.
       ShowError("A name can't contain \"/\".", "Try again.");
     } else {

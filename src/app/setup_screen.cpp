@@ -186,7 +186,7 @@ void AskSave() {
   WindowPrintfAt(Screen(), 20, 20, "Sure you want to save changes (y/n)? ");
   Show();
   const int k = WaitKey();
-  if (k == 'y' || k == 'Y') WriteConfig();
+  if (k == 'y' || k == 'Y') SaveConfig();
 }
 
 void DrawMainMenu() {

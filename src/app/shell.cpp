@@ -57,10 +57,11 @@ std::string WorkFileStem() {
   return parts.dir + parts.name;
 }
 
+// In nanoseconds: a script rewrites the file within the second it started.
 bool ModificationTime(int64_t* mtime) {
   DosFileInfo info;
   if (work_file_name.empty() || !DosStat(work_file_name.c_str(), &info)) return false;
-  *mtime = info.mtime;
+  *mtime = info.mtime_ns;
   return true;
 }
 

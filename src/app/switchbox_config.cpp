@@ -11,12 +11,8 @@ namespace {
 static_assert(CONFIG_SWITCH_SELECTORS == SWITCH_PORTS);
 
 constexpr const char* WRITE_ERROR = "Error writing QUAVERLY.INI";
-bool write_error_shown = false;
 
-void ReportWriteError() {
-  write_error_shown = true;
-  ShowError(WRITE_ERROR, "The switch box settings were not saved");
-}
+void ReportWriteError() { ShowError(WRITE_ERROR, "The switch box settings were not saved"); }
 
 }  // namespace
 
@@ -28,11 +24,8 @@ void StartSwitchBox() {
 bool SaveSwitchSelectors(const uint8_t selectors[SWITCH_PORTS]) {
   const Config before = config;
   std::memcpy(config.switch_selectors, selectors, sizeof config.switch_selectors);
-  write_error_shown = false;
-  if (WriteConfig(ReportWriteError)) return true;
-  // The file could not even be created: say so too, and keep the record as
-  // the file still has it.
-  if (!write_error_shown) ReportWriteError();
+  if (SaveConfig(ReportWriteError)) return true;
+  // The record stays as the file still has it.
   config = before;
   return false;
 }

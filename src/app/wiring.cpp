@@ -192,8 +192,8 @@ void WireProgram() {
   transport.show_message = ShowMessageText;
   transport.take_key = TransportTakeKey;
   transport.ask_yes_no = AskYesNo;
-  transport.refresh_view = RefreshView;
-  transport.refresh_view_for_now = RefreshViewForNow;
+  transport.refresh_view = TransportRefreshView;
+  transport.refresh_view_for_now = TransportRefreshViewForNow;
   SetTransportUi(transport);
   SetPlaybackMessageHook(ShowMessageText);  // the controller search-back's note
   SetPeriodicHook(JOB_PLAYBACK, PlaybackPeriodicJob);

@@ -9,6 +9,7 @@
 #include "edit/transform.h"
 #include "edit/undo_cmd.h"
 #include "screen/window.h"
+#include "song/status_hook.h"
 #include "song/track.h"
 #include "time/markers.h"
 #include "ui/dialog.h"
@@ -230,7 +231,7 @@ void ControllerFillCommand() {
   }
   ComputeSongEnd();
   chase_needed = true;
-  FinishEdit(0);
+  FinishEdit(STATUS_COUNTS);  // the fill removed and inserted events
   RedrawScreen();
 }
 

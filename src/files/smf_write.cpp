@@ -155,8 +155,8 @@ void WriteTrack(Writer& w, int number, bool as_played, std::vector<Pending>& pen
       pend.push_back({t, order, {e.data1, 0, 0}, 0});
     } else if (kind == 0x90 || kind == 0x80) {
       if (as_played) {
-        d1 = ApplyKey(e.data1 + tr.key_plus);
-        d2 = e.data2 + tr.vel_plus;
+        d1 = ApplyKey(d1 + tr.key_plus);
+        d2 = d2 + tr.vel_plus;
       }
       const uint8_t key = static_cast<uint8_t>(d1);
       const uint8_t vel = static_cast<uint8_t>(std::clamp(d2, 1, 127));

@@ -56,7 +56,8 @@ struct DosFileInfo {
   uint64_t size = 0;
   uint16_t date = 0;
   uint16_t time = 0;
-  int64_t mtime = 0;  // seconds since 1970, for "changed since" checks
+  int64_t mtime = 0;     // seconds since 1970
+  int64_t mtime_ns = 0;  // nanoseconds since 1970, for "changed since" checks
   bool is_directory = false;
 };
 

@@ -79,6 +79,7 @@ int DosStat(const char* path, DosFileInfo* info) {
   }
   info->size = static_cast<uint64_t>(st.st_size);
   info->mtime = static_cast<int64_t>(st.st_mtime);
+  info->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   info->is_directory = S_ISDIR(st.st_mode);
   PackTimestamp(st.st_mtime, &info->date, &info->time);
   return 1;

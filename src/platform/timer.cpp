@@ -17,6 +17,9 @@ AutoSaveHooks g_autosave = {};
 unsigned g_autosave_minutes = 0;
 bool g_autosave_armed = false;  // the reference time is set
 int64_t g_autosave_ref = 0;     // wall-clock seconds
+// A save is running: the waits inside it (an error box) run the periodic
+// jobs, which must not start another save from there.
+bool g_autosave_running = false;
 bool g_enabled = false;
 std::atomic<bool> g_redraw_all{false};
 
@@ -70,14 +73,16 @@ void RunPeriodicJobs() {
     if (g_steps[step]) g_steps[step]();
   }
   bool recording = g_autosave.recording && g_autosave.recording();
-  if (g_autosave_minutes != 0 && !recording) {
+  if (g_autosave_minutes != 0 && !recording && !g_autosave_running) {
     int64_t now = TimeOfDaySeconds();
     if (!g_autosave_armed) {
       g_autosave_ref = now;
       g_autosave_armed = true;
     } else if (work_changed &&
                now - g_autosave_ref >= static_cast<int64_t>(g_autosave_minutes) * 60) {
+      g_autosave_running = true;
       if (g_autosave.save) g_autosave.save();
+      g_autosave_running = false;
       g_autosave_ref = now;
     }
   }

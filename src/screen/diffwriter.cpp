@@ -84,6 +84,11 @@ void DiffWriter::PutCells(const Cell* cells, int row, int col, int count) {
   dirty_rows_ |= 1u << row;
 }
 
+void DiffWriter::SetCursorVisible(bool visible) {
+  if (visible && !cursor_visible_) cursor_pending_ = true;  // it shows where it was placed
+  cursor_visible_ = visible;
+}
+
 void DiffWriter::PlaceCursor(int row, int col) {
   want_row_ = row;
   want_col_ = col < SCREEN_COLS ? col : SCREEN_COLS - 1;
@@ -98,8 +103,7 @@ int DiffWriter::CharBytes(uint8_t ch) const {
 
 void DiffWriter::PutChar(uint8_t ch, std::string& out) {
   if (!utf8_) {
-    // Raw PC codes: controls and code 0 would act on the terminal; show blanks.
-    out += static_cast<char>(ch < 0x20 || ch == 0x7F ? ' ' : ch);
+    out += static_cast<char>(Cp437RawByte(ch));
     return;
   }
   char u[4];
@@ -308,6 +312,9 @@ void DiffWriter::Flush(std::string& out) {
       if (dirty_rows_ & (1u << r)) FlushRow(r, out);
     }
     dirty_rows_ = 0;
+    // Writing moved the terminal's cursor; a visible one goes back to where
+    // it was placed (a field being typed in, while Now is redrawn).
+    if (cursor_visible_ && (cur_row_ != want_row_ || cur_col_ != want_col_)) cursor_pending_ = true;
   }
   if (cursor_pending_ && want_row_ >= 0) {
     MoveTo(want_row_, want_col_, out);

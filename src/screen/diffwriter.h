@@ -29,6 +29,9 @@ class DiffWriter {
   void PutCells(const Cell* cells, int row, int col, int count);
   // Where the visible cursor should be after the next Flush.
   void PlaceCursor(int row, int col);
+  // Whether the terminal shows its cursor: a shown cursor is put back where
+  // it was placed after cells are written elsewhere.
+  void SetCursorVisible(bool visible);
   void Flush(std::string& out);
 
  private:
@@ -59,6 +62,7 @@ class DiffWriter {
   int want_row_ = -1;        // where the visible cursor should end up
   int want_col_ = -1;
   bool cursor_pending_ = false;
+  bool cursor_visible_ = false;
 };
 
 // The SGR parameters for a PC attribute ("0;94;41;5" style without the

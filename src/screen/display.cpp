@@ -31,7 +31,7 @@ const char* const kAnsiBg[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
 
 void AnsiChar(uint8_t ch) {
   if (g.raw) {
-    g.out += static_cast<char>(ch);
+    g.out += static_cast<char>(Cp437RawByte(ch));
     return;
   }
   char u[4];
@@ -196,7 +196,10 @@ void DisplayCursorShape(int start, int end) {
   g.out += start == 0 ? "\x1b[2 q" : "\x1b[4 q";
 }
 
-void DisplayCursorVisible(bool visible) { g.out += visible ? "\x1b[?25h" : "\x1b[?25l"; }
+void DisplayCursorVisible(bool visible) {
+  g.out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  if (g.opts.method != METHOD_ANSI) g_writer.SetCursorVisible(visible);
+}
 
 void DisplayFlush() {
   if (g.opts.method != METHOD_ANSI) g_writer.Flush(g.out);

@@ -140,6 +140,13 @@ int DeleteWindow(Window* w) {
   return 1;
 }
 
+int RaiseWindow(Window* w) {
+  if (!w || w == s.root || w->parent || !Unlink(&s.list, w, &Window::next)) return 0;
+  w->next = s.list;
+  s.list = w;
+  return 1;
+}
+
 int MoveCursor(Window* w, int row, int col) {
   if (row < 0 || row > w->last_row || col < 0 || col > w->last_col) return 0;
   w->cur_row = static_cast<uint8_t>(row);
@@ -449,6 +456,7 @@ int PlaceDisplayCursor(int row, int col) {
   s.cursor_row = row;
   s.cursor_col = col;
   DisplayPlaceCursor(row, col);
+  DisplayFlush();  // a field's cursor keys move nothing else on the screen
   return 1;
 }
 

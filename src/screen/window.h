@@ -40,6 +40,10 @@ struct Window {
 Window* NewWindow(int rows, int cols, int top, int left);
 Window* NewSubWindow(Window* parent, int rows, int cols, int row, int col);
 int DeleteWindow(Window* w);
+// Makes a top-level Window the newest, so that RedrawScreen composes it over
+// all others: for a Window made once and shown on top of whatever is open
+// (help, the error box). 0 for the root, a subwindow or an unknown Window.
+int RaiseWindow(Window* w);
 
 // Cursor and text.
 int MoveCursor(Window* w, int row, int col);
@@ -79,6 +83,7 @@ void HideCursor();
 void ShowCursor();
 void PushCursorPosition();
 void PopCursorPosition();
+// Moves the display cursor and sends the move at once.
 int PlaceDisplayCursor(int row, int col);
 
 // Start and end. InitScreen reads TERM from the environment;

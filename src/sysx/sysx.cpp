@@ -182,8 +182,9 @@ void DrawSlotRows(Window* w, int start_row, int n, int first, int current) {
 int EditSlot(int n) {
   SysxSlot& s = Slot(n);
   std::string text;
-  const auto* bytes = s.data == NULL_HANDLE ? nullptr : static_cast<const uint8_t*>(HandlePtr(s.data));
+  // The compaction moves the slot's block: its address is taken after it.
   const uint32_t limit = std::min(HeapLargestFree(true), SYSX_BUFFER_MAX);
+  const auto* bytes = s.data == NULL_HANDLE ? nullptr : static_cast<const uint8_t*>(HandlePtr(s.data));
   if (limit < 10 || !SlotToText(bytes, bytes ? s.byte_count : 0, &text, limit - 1)) {
     ShowError(common_text[TXT_NOT_ENOUGH_MEMORY], "");
     return 0;

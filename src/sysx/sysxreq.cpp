@@ -265,6 +265,7 @@ int PickMacro() {
     if (!taken && input == KEY_ESCAPE) break;
   }
   PopInputMask();
+  ShowCursor();  // as hidden before: the next text field still shows it
   DeleteList(&list);
   DeleteWindow(w);
   RedrawScreen();

@@ -1,7 +1,10 @@
 #include "time/tempo_fill.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 
+#include "song/heapmem.h"
 #include "time/tempo.h"
 
 namespace quav {
@@ -11,10 +14,23 @@ bool TempoFill(int start_tempo, int end_tempo, uint32_t from, uint32_t thru) {
     std::swap(from, thru);
     std::swap(start_tempo, end_tempo);
   }
-  // The change in force at `from` goes too, even when it began before it.
+  // Only the changes inside the stretch go. One that began before `from`
+  // stays: removing it would change the tempo of the music before the
+  // stretch, which the user did not ask to fill. Entry 0 is never removed;
+  // a fill from tick 0 reuses it.
   int i = TempoIndexAtTick(from);
-  if (i == 0) i = 1;
-  while (i < tempo_map.count && TempoEntries()[i].start <= thru) DeleteTempoEntry(i);
+  if (TempoEntries()[i].start < from || i == 0) ++i;
+  int doomed = 0;
+  while (i + doomed < tempo_map.count && TempoEntries()[i + doomed].start <= thru) ++doomed;
+  // Room for the whole ramp is taken before anything is removed, so a fill
+  // that cannot fit leaves the map as it was, never half replaced.
+  const int steps = from == thru ? 1 : std::abs(end_tempo - start_tempo) + 1;
+  const int need = tempo_map.count - doomed + steps;
+  if (need > UINT16_MAX) return false;
+  if (need > tempo_map.count &&
+      !ResizeHandle(tempo_map.handle, static_cast<uint32_t>(need) * sizeof(TempoEntry)))
+    return false;
+  while (doomed-- > 0) DeleteTempoEntry(i);
 
   bool ok = true;
   if (from == thru) {
@@ -33,6 +49,8 @@ bool TempoFill(int start_tempo, int end_tempo, uint32_t from, uint32_t thru) {
       if (g == end_tempo) break;
     }
   }
+  // Changes that reused an entry leave some of the room unused.
+  ResizeHandle(tempo_map.handle, static_cast<uint32_t>(tempo_map.count) * sizeof(TempoEntry));
   RecomputeTempoFrames(TempoIndexAtTick(from));
   return ok;
 }

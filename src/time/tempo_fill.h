@@ -9,14 +9,15 @@
 
 namespace quav {
 
-// Replaces the tempo changes from the one in force at `from` (never entry 0,
-// the song's first tempo) through `thru` by one change per tempo step from
+// Replaces the tempo changes from `from` through `thru` (never entry 0, the
+// song's first tempo, nor a change that began before `from`: the music before
+// the stretch keeps its tempo) by one change per tempo step from
 // `start_tempo` to `end_tempo`, spread evenly so that the last lands on
 // `thru`; a single change at `from` when the two tempos are equal, and
 // `end_tempo` at `thru` when from equals thru. A stretch given backwards is
 // the same ramp turned round. Then the frame counts are recomputed from the
-// entry in force at `from`. false when an insertion found no room: the map
-// then holds the changes written so far.
+// entry in force at `from`. false, the map unchanged, when the heap has no
+// room for the ramp.
 bool TempoFill(int start_tempo, int end_tempo, uint32_t from, uint32_t thru);
 
 }  // namespace quav

@@ -23,8 +23,10 @@ std::string CommentsText() {
 void EditComments() {
   if (comments.handle == NULL_HANDLE) return;
   const std::string before = CommentsText();
+  // comments.length follows the text while it is edited: an auto-save
+  // meanwhile writes the text as it stands.
   comments.length = RunNotepad(comments.handle, comments.length, COMMENTS_TOP_ROW, COMMENTS_ROWS, "Comments",
-                               COMMENTS_MAX_LENGTH);
+                               COMMENTS_MAX_LENGTH, &comments.length);
   if (CommentsText() == before) return;
   work_changed = true;
   RefreshStatus(STATUS_FILE | STATUS_COUNTS);

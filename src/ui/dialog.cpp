@@ -1,8 +1,11 @@
 #include "ui/dialog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/report.h"
 #include "platform/term/keycodes.h"
@@ -45,7 +48,8 @@ int FrameReach(const DialogItem& it) {
     case ITEM_INT: return 7;
     case ITEM_UNSIGNED: return 6;
     case ITEM_PITCH: return 4;
-    case ITEM_TEXT: return it.high + 1;
+    case ITEM_TEXT:
+    case ITEM_SECRET: return it.high + 1;
     default: return 0;
   }
 }
@@ -54,7 +58,7 @@ int ClickReach(const DialogItem& it) { return it.kind == ITEM_TIME ? 17 : FrameR
 
 bool IsField(const DialogItem& it) {
   return it.kind == ITEM_TIME || it.kind == ITEM_INT || it.kind == ITEM_UNSIGNED ||
-         it.kind == ITEM_PITCH || it.kind == ITEM_TEXT;
+         it.kind == ITEM_PITCH || it.kind == ITEM_TEXT || it.kind == ITEM_SECRET;
 }
 
 void DrawValue(Window* w, const DialogItem& it, void* v) {
@@ -82,6 +86,10 @@ void DrawValue(Window* w, const DialogItem& it, void* v) {
       break;
     case ITEM_TEXT:
       WindowPrintfAt(w, it.row, vc, "%-*.*s", it.high, it.high, static_cast<char*>(v));
+      break;
+    case ITEM_SECRET:
+      WindowPrintfAt(w, it.row, vc, "%-*s", it.high,
+                     std::string(strnlen(static_cast<char*>(v), static_cast<size_t>(it.high)), '*').c_str());
       break;
     default:
       break;
@@ -198,6 +206,12 @@ int EditItem(Run& r, int i, int first_key) {
     case ITEM_TEXT:
       key = EditText(w, static_cast<char*>(v), it.row, vc, it.low, it.high, false, TEXT_FIELD_KEYS);
       break;
+    case ITEM_SECRET: {
+      int cursor = 0;
+      key = EditLine(w, static_cast<char*>(v), it.row, vc, it.low, it.high, false, TEXT_FIELD_KEYS, FIELD_SECRET,
+                     false, &cursor);
+      break;
+    }
     default:
       return KEY_TAB;
   }
@@ -384,7 +398,8 @@ int RunWith(const Dialog& d, DialogCallback callback, std::initializer_list<void
   }
   PushInputMask();
   SetInputMask(INPUT_KEY | INPUT_LEFT_DOWN);
-  HideCursor();
+  // The cursor stays as it is (hidden): each field editor shows it while it
+  // edits and hides it again after.
   RefreshWindow(r.w);
   const int result = Execute(r);
   PopInputMask();
@@ -414,12 +429,36 @@ void RedrawDialogItems(const Dialog& d, Window* w, void* const* values) {
   for (int i = 0; i < d.item_count && i < MAX_ITEMS; ++i) DrawValue(w, d.items[i], values[i]);
 }
 
-int PromptText(char* text, const char* prompt, int min_len, int width) {
-  const int len = static_cast<int>(std::strlen(prompt));
-  const DialogItem item = TextItem(2, 2, prompt, static_cast<int16_t>(min_len), static_cast<int16_t>(width));
-  const Dialog d{nullptr, 10, static_cast<uint8_t>(width + len + 8), 1, &item};
+namespace {
+
+// A one-field text prompt around item, its label the prompt.
+int RunTextPrompt(char* text, const DialogItem& item) {
+  const int len = static_cast<int>(std::strlen(item.label));
+  const Dialog d{nullptr, 10, static_cast<uint8_t>(item.high + len + 8), 1, &item};
   return RunDialog(d, {text});
 }
+
+}  // namespace
+
+int PromptText(char* text, const char* prompt, int min_len, int width) {
+  return RunTextPrompt(text, TextItem(2, 2, prompt, static_cast<int16_t>(min_len), static_cast<int16_t>(width)));
+}
+
+int PromptSecret(char* text, const char* prompt, int width) {
+  return RunTextPrompt(text, SecretItem(2, 2, prompt, static_cast<int16_t>(width)));
+}
+
+LongFieldText::LongFieldText(const std::string& whole, int width, bool keep_end) : whole_(whole) {
+  const size_t fits = static_cast<size_t>(std::clamp(width, 4, LONG_FIELD_MAX));
+  std::string shown = whole;
+  if (shown.size() > fits) {
+    shown = keep_end ? "..." + shown.substr(shown.size() - (fits - 3)) : shown.substr(0, fits - 3) + "...";
+  }
+  std::snprintf(text, sizeof text, "%s", shown.c_str());
+  shown_ = text;
+}
+
+std::string LongFieldText::Taken() const { return shown_ == text ? whole_ : std::string(text); }
 
 int PromptInt(int16_t* value, const char* prompt, int low, int high) {
   const int len = static_cast<int>(std::strlen(prompt));

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "screen/window.h"
 #include "ui/button.h"
@@ -30,6 +31,7 @@ enum DialogItemKind : int16_t {
   ITEM_STATIC = 6,    // no value; never focused
   ITEM_BUTTONS = 7,   // no value; its Buttons in `buttons`; never focused
   ITEM_TEXT = 8,      // char[high + 1], at least low characters
+  ITEM_SECRET = 9,    // as ITEM_TEXT, each character shown as "*"
 };
 
 struct DialogItem {
@@ -72,6 +74,9 @@ constexpr DialogItem StaticItem(uint8_t row, uint8_t col, const char* text) {
 constexpr DialogItem TextItem(uint8_t row, uint8_t col, const char* label, int16_t min_len, int16_t width) {
   return {row, col, label, ITEM_TEXT, min_len, width, nullptr};
 }
+constexpr DialogItem SecretItem(uint8_t row, uint8_t col, const char* label, int16_t width) {
+  return {row, col, label, ITEM_SECRET, 0, width, nullptr};
+}
 constexpr DialogItem ButtonsItem(uint8_t row, uint8_t col, Button* buttons, int16_t count) {
   return {row, col, "", ITEM_BUTTONS, count, 0, buttons};
 }
@@ -112,8 +117,28 @@ void RedrawDialogItems(const Dialog& d, Window* w, void* const* values);
 // PromptTime store the value only on DIALOG_OKAY; PromptText edits text
 // (room for width + 1 characters) in place.
 int PromptText(char* text, const char* prompt, int min_len, int width);
+// PromptText for a password: what is typed shows as "*".
+int PromptSecret(char* text, const char* prompt, int width);
 int PromptInt(int16_t* value, const char* prompt, int low, int high);
 int PromptTime(uint32_t* time, const char* prompt);
+
+// The starting text of a text field of `width` characters (at most
+// LONG_FIELD_MAX). One that does not fit shows its start (keep_end false) or
+// its end (keep_end true) with "..." for the rest; a field left as shown
+// stands for the whole text.
+constexpr int LONG_FIELD_MAX = 95;
+class LongFieldText {
+ public:
+  LongFieldText(const std::string& whole, int width, bool keep_end);
+  // What the user chose: the whole text when the field was left as shown.
+  std::string Taken() const;
+
+  char text[LONG_FIELD_MAX + 1] = "";  // the field's value for RunDialog / PromptText
+
+ private:
+  std::string whole_;
+  std::string shown_;
+};
 
 // The dialog colours of the installation: hot letters, text, background.
 uint8_t DialogHotColor();

@@ -57,6 +57,7 @@ void DrawReport(Window* w, const char* title, const char* line1, const char* lin
   Centre(w, 5, prompt);
   BoxWindow(w, "d", ' ');
   w->flags &= static_cast<uint8_t>(~WIN_HIDDEN);
+  RaiseWindow(w);  // a redraw while it waits keeps it over what is open
   RefreshWindow(w);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
@@ -32,25 +33,29 @@ bool Usable(const char* text, bool is_name) {
 }  // namespace
 
 int AskSaveFileName(std::string* path) {
-  char name[NAME_WIDTH + 1] = "";
-  char dir[PATH_WIDTH + 1] = "";
+  std::string start_name, start_dir;
   if (path->empty()) {
     std::string cwd;
-    if (DosGetCurrentDir(&cwd)) std::snprintf(dir, sizeof dir, "%s", cwd.c_str());
+    if (DosGetCurrentDir(&cwd)) start_dir = cwd;
   } else {
     const DosPathParts parts = SplitPath(*path);
-    std::snprintf(name, sizeof name, "%s", parts.name.c_str());
-    std::snprintf(dir, sizeof dir, "%s", parts.dir.empty() ? "./" : parts.dir.c_str());
+    start_name = parts.name;
+    start_dir = parts.dir.empty() ? "./" : parts.dir;
   }
+  LongFieldText name(start_name, NAME_WIDTH, false);
+  LongFieldText dir(start_dir, PATH_WIDTH, true);
+  std::string chosen_name, chosen_dir;
   for (;;) {
-    if (RunDialog(FILE_NAME_DIALOG, {name, dir}) != DIALOG_OKAY) return 0;
-    TrimSpaces(name);
-    TrimSpaces(dir);
-    if (Usable(name, true) && Usable(dir, false)) break;
+    if (RunDialog(FILE_NAME_DIALOG, {name.text, dir.text}) != DIALOG_OKAY) return 0;
+    TrimSpaces(name.text);
+    TrimSpaces(dir.text);
+    chosen_name = name.Taken();
+    chosen_dir = dir.Taken();
+    if (Usable(chosen_name.c_str(), true) && Usable(chosen_dir.c_str(), false)) break;
     ShowError("You can't put spaces in DOS filenames.", "Try again.");
   }
   // A name typed with its own extension (SONG.MID) keeps it.
-  *path = JoinPath(dir, name, SplitPath(name).ext.empty() ? ".WRK" : "");
+  *path = JoinPath(chosen_dir, chosen_name, SplitPath(chosen_name).ext.empty() ? ".WRK" : "");
   return 1;
 }
 

@@ -2,10 +2,11 @@
 // for the name of a work file to write, and the question for a file to read,
 // which is the file selector (ui/filedir.h).
 //
-// The dialog shows the name (8 characters, without extension) and the
-// directory (63 characters) separately; the result is the directory joined
-// with the name and the work-file extension. Names and directories with
-// blanks are refused and asked again. Foreground only.
+// The dialog shows the name (without extension) and the directory
+// separately, 63 characters each; the result is the directory joined with
+// the name and the work-file extension. A longer starting text shows cut,
+// marked with "...", and a field left as shown keeps the whole text. Names
+// and directories with blanks are refused and asked again. Foreground only.
 #pragma once
 
 #include <string>

@@ -224,6 +224,7 @@ void ShowHelp() {
   PushCursorPosition();
   HideCursor();
   help_window->flags &= static_cast<uint8_t>(~WIN_HIDDEN);
+  RaiseWindow(help_window);  // a redraw while it waits keeps it over what is open
   TextColour(false);
   ClearWindow(help_window);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/timer.h"
 #include "platform/term/keycodes.h"
@@ -44,6 +45,7 @@ bool Allowed(int ch, FieldKind kind) {
     case FIELD_TIME:
       return std::isdigit(ch) || ch == ' ' || ch == '.' || ch == ':' || ch == '|';
     case FIELD_ANY:
+    case FIELD_SECRET:
       break;
   }
   return true;
@@ -54,20 +56,21 @@ bool Word(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 // One editing session over a working copy of the text.
 class Field {
  public:
-  Field(Window* w, int row, int col, int width) : w_(w), row_(row), col_(col), width_(width) {}
+  Field(Window* w, int row, int col, int width, bool secret)
+      : w_(w), row_(row), col_(col), width_(width), secret_(secret) {}
 
   char buf[EDIT_MAX_WIDTH + 1] = {};
   int len = 0;
   int pos = 0;
 
   void ShowPadded() {
-    WindowPrintfAt(w_, row_, col_, "%-*s", width_, buf);
+    WindowPrintfAt(w_, row_, col_, "%-*s", width_, Shown(0).c_str());
     Refresh();
   }
   // Redraws the text from `from` on, plus `blanks` freed cells after it.
   void ShowFrom(int from, int blanks) {
     if (MoveCursor(w_, row_, col_ + from)) {
-      PutRawString(w_, buf + from);
+      PutRawString(w_, Shown(from).c_str());
       for (int i = 0; i < blanks && len + i < width_; ++i) PutRawChar(w_, ' ');
     }
     Refresh();
@@ -87,8 +90,14 @@ class Field {
   }
 
  private:
+  // The text from `from` on as the field shows it.
+  std::string Shown(int from) const {
+    return secret_ ? std::string(static_cast<size_t>(len - from), '*') : std::string(buf + from);
+  }
+
   Window* w_;
   int row_, col_, width_;
+  bool secret_;
 };
 
 }  // namespace
@@ -100,7 +109,7 @@ int EditLine(Window* w, char* text, int row, int col, int min_len, int width, bo
   const uint8_t keep = w->flags & WIN_KEEP_CURSOR;
   w->flags &= static_cast<uint8_t>(~WIN_KEEP_CURSOR);
 
-  Field f(w, row, col, width);
+  Field f(w, row, col, width, kind == FIELD_SECRET);
   std::snprintf(f.buf, sizeof f.buf, "%.*s", width, text);
   f.len = static_cast<int>(std::strlen(f.buf));
   f.pos = cursor ? *cursor : 0;

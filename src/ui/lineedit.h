@@ -19,6 +19,7 @@ enum FieldKind : int {
   FIELD_ANY = 0,     // printable characters 32-126
   FIELD_NUMBER = 1,  // digits, "-" and "+"
   FIELD_TIME = 2,    // digits, blank, ".", ":" and "|"
+  FIELD_SECRET = 3,  // as FIELD_ANY, each character shown as "*"
 };
 
 constexpr int EDIT_MAX_WIDTH = 95;

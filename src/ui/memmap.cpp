@@ -28,7 +28,7 @@ void ShowMemoryMap() {
   chkheap();
   if (AskYesNo("See memory map?", 0) != 1) return;
   char typed[PASSWORD_CHARS + 1] = {};
-  if (PromptText(typed, "Password:", 0, PASSWORD_CHARS) != DIALOG_OKAY) return;
+  if (PromptSecret(typed, "Password:", PASSWORD_CHARS) != DIALOG_OKAY) return;
   const std::optional<std::string> setting = EnvGet("QUAV_DIAG_PASSWORD");
   if (!setting || setting->empty() || std::strcmp(typed, setting->c_str()) != 0) return;
 

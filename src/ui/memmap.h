@@ -3,7 +3,8 @@
 // the heap's blocks in address order on the full screen until a key.
 //
 // The password is the environment variable QUAV_DIAG_PASSWORD; unset or
-// empty, no password opens the map. Foreground only.
+// empty, no password opens the map. What is typed shows as "*".
+// Foreground only.
 #pragma once
 
 namespace quav {

@@ -32,8 +32,9 @@ bool IsAltKey(int key) {
 // are taken again after each one.
 class Notepad {
  public:
-  Notepad(Handle h, uint32_t length, uint32_t max_length, Window* w, int rows, const char* title)
-      : h_(h), length_(length), max_(max_length), w_(w), rows_(rows), title_(title) {}
+  Notepad(Handle h, uint32_t length, uint32_t max_length, Window* w, int rows, const char* title,
+          uint32_t* live_length)
+      : h_(h), length_(length), max_(max_length), w_(w), rows_(rows), title_(title), live_(live_length) {}
 
   uint32_t Run();
 
@@ -86,6 +87,11 @@ class Notepad {
   bool ReplaceLine(uint32_t off, const char* line, uint32_t n);
   // Acts on one key of the table; false for F10.
   bool Act(int key);
+  // Every change of the length goes here, so that the caller's copy follows.
+  void SetLength(uint32_t n) {
+    length_ = n;
+    if (live_) *live_ = n;
+  }
 
   Handle h_;
   uint32_t length_;
@@ -93,6 +99,7 @@ class Notepad {
   Window* w_;
   int rows_;
   const char* title_;
+  uint32_t* live_;        // the caller's length, or null
   uint32_t current_ = 0;  // offset of the current line
   uint32_t first_ = 0;    // offset of the line on the first text row
   int line_ = 0;          // screen line of the cursor, 0 = first text row
@@ -216,7 +223,7 @@ bool Notepad::InsertEmpty(uint32_t at) {
   char* t = Text();
   std::memmove(t + at + 1, t + at, length_ - at);
   t[at] = '\n';
-  ++length_;
+  SetLength(length_ + 1);
   return true;
 }
 
@@ -225,7 +232,7 @@ bool Notepad::AppendEmpty() {
   char* t = Text();
   t[length_ - 1] = '\n';
   t[length_] = 0;
-  ++length_;
+  SetLength(length_ + 1);
   return true;
 }
 
@@ -240,7 +247,7 @@ bool Notepad::ReplaceLine(uint32_t off, const char* line, uint32_t n) {
     std::memmove(t + off + n, t + off + old, length_ - off - old);
     ResizeHandle(h_, length_ - (old - n));  // a smaller block always fits where it is
   }
-  length_ = length_ + n - old;
+  SetLength(length_ + n - old);
   std::memcpy(Text() + off, line, n);
   return true;
 }
@@ -267,7 +274,7 @@ void Notepad::DeleteCurrent() {
   const uint32_t n = LineLength(current_) + 1;
   char* t = Text();
   std::memmove(t + current_, t + current_ + n, length_ - current_ - n);
-  length_ -= n;
+  SetLength(length_ - n);
   ResizeHandle(h_, length_);
   if (!has_next) {  // the last line went: the one above becomes current
     current_ = prev;
@@ -362,7 +369,8 @@ uint32_t Notepad::Run() {
 
 }  // namespace
 
-uint32_t RunNotepad(Handle handle, uint32_t length, int top_row, int rows, const char* title, uint32_t max_length) {
+uint32_t RunNotepad(Handle handle, uint32_t length, int top_row, int rows, const char* title, uint32_t max_length,
+                    uint32_t* live_length) {
   // Only a well-formed text is edited: lines, each with its line feed, then the zero.
   const char* t = handle == NULL_HANDLE ? nullptr : static_cast<const char*>(HandlePtr(handle));
   if (!t || length < 2 || length > HandleSize(handle) || t[length - 1] != 0 || t[length - 2] != '\n' || rows < 4)
@@ -370,7 +378,7 @@ uint32_t RunNotepad(Handle handle, uint32_t length, int top_row, int rows, const
   Window* w = NewWindow(rows, SCREEN_COLS, top_row, 0);
   if (!w) return length;
   w->flags = static_cast<uint8_t>(w->flags & ~WIN_SCROLL);
-  Notepad pad(handle, length, std::max(max_length, length), w, rows, title ? title : "");
+  Notepad pad(handle, length, std::max(max_length, length), w, rows, title ? title : "", live_length);
   const uint32_t result = pad.Run();
   HideCursor();
   DeleteWindow(w);

@@ -22,9 +22,11 @@ constexpr uint8_t NOTEPAD_END_MARK = 21;
 // Edits the text in the block in a rows x 80 window at screen row top_row
 // until F10; gives the new length. The text never grows past max_length
 // bytes. When the window cannot be made nothing is edited and the length
-// passed in is given back.
+// passed in is given back. live_length, when given, holds the text's length
+// at every wait for a key, so that what runs meanwhile (an auto-save) reads
+// the block as the well-formed text it is then.
 uint32_t RunNotepad(Handle handle, uint32_t length, int top_row, int rows, const char* title,
-                    uint32_t max_length = 0xFFFF);
+                    uint32_t max_length = 0xFFFF, uint32_t* live_length = nullptr);
 
 // Reads the text file at path into the block, making it at most size bytes
 // (size at least 3); a file with more gives "Notepad file was too big." /

@@ -123,9 +123,10 @@ void Fill() {
   uint32_t from = from_time;
   uint32_t thru = thru_time;
   if (RunDialog(FILL_DIALOG, {&first, &last, &from, &thru}) != DIALOG_OKAY) return;
-  if (!TempoFill(first, last, from, thru)) ShowError(common_text[TXT_NOT_ENOUGH_MEMORY], "");
+  const bool filled = TempoFill(first, last, from, thru);
+  if (!filled) ShowError(common_text[TXT_NOT_ENOUGH_MEMORY], "");  // the map is as it was
   Show(TempoIndexAtTick(from < thru ? from : thru));
-  MarkWorkChanged();
+  if (filled) MarkWorkChanged();
 }
 
 void Goto() {

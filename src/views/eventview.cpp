@@ -302,13 +302,17 @@ int SoundEventUntilKey(int t, const Event& e) {
   const uint8_t kind = e.status & 0xF0;
   const uint8_t channel = static_cast<uint8_t>(tr.channel >= 0 && tr.channel <= 15 ? tr.channel : e.status & 0x0F);
   const uint8_t status = static_cast<uint8_t>(kind | channel);
+  // Seven-bit data, as playback sends them: a byte from a file may have
+  // the top bit set, and on the wire it would be a status byte.
+  const uint8_t data1 = e.data1 & 0x7F;
+  const uint8_t data2 = e.data2 & 0x7F;
   uint8_t key = 0;
   if (kind == 0x90) {
-    int k = e.data1 + tr.key_plus;
-    if (k < 0) k = e.data1 % 12;
+    int k = data1 + tr.key_plus;
+    if (k < 0) k = data1 % 12;
     if (k > 127) k = k % 12 + 108;
     key = static_cast<uint8_t>(k);
-    const int velocity = std::clamp(e.data2 + tr.vel_plus, 1, 127);
+    const int velocity = std::clamp(data2 + tr.vel_plus, 1, 127);
     MidiSend({status, key, static_cast<uint8_t>(velocity)});
   } else if (kind == 0xF0) {
     if (!bank_sender || e.data1 >= 64) {
@@ -317,9 +321,9 @@ int SoundEventUntilKey(int t, const Event& e) {
     }
     bank_sender(e.data1);
   } else if (kind == 0xC0 || kind == 0xD0) {
-    MidiSend({status, e.data1});
+    MidiSend({status, data1});
   } else if (kind >= 0x80) {
-    MidiSend({status, e.data1, e.data2});
+    MidiSend({status, data1, data2});
   } else {
     Beep();
     return -1;

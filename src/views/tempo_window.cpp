@@ -143,6 +143,7 @@ void TempoCommand() {
   }
   PopInputMask();
   PopHelpTopic();
+  ShowCursor();  // as hidden before: the next text field still shows it
   if (metronome) MpuSend(mpucmd::METRONOME_OFF);
   DeleteWindow(w);
   RedrawScreen();

@@ -29,6 +29,13 @@ namespace {
 // against a tick at the fastest tempo, long enough not to spin.
 constexpr int KEY_POLL_MS = 2;
 
+void KeepingWhatIsOpen(void (*refresh)()) {
+  PushCursorPosition();
+  refresh();
+  RedrawScreen();
+  PopCursorPosition();
+}
+
 void ChangeClockSource(uint8_t source) {
   SetClockSource(source);
   MarkSettingsChanged();
@@ -44,6 +51,9 @@ const DialogItem SHUTTLE_ITEMS[] = {
 const Dialog SHUTTLE_DIALOG{"Auto-shuttle settings", 16, 34, 5, SHUTTLE_ITEMS};
 
 }  // namespace
+
+void TransportRefreshView() { KeepingWhatIsOpen(RefreshView); }
+void TransportRefreshViewForNow() { KeepingWhatIsOpen(RefreshViewForNow); }
 
 void AutoShuttleCommand() {
   int16_t rewind = shuttle_flags & SHUTTLE_REWIND ? 1 : 0;

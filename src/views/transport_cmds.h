@@ -11,6 +11,13 @@ namespace quav {
 // milliseconds for it; redraws Now first (it moves during a count-in and
 // while playing). The transport's take_key.
 bool TransportTakeKey();
+// The transport's and the recorder's view refreshes (RefreshView and
+// RefreshViewForNow). Playback and recording also stop from the periodic job
+// in any wait, under a menu, a dialog, help or the Chase mode window: the
+// view repaints its rows over them, so the screen is composed again to put
+// what is open back on top, with the cursor where that wait had it.
+void TransportRefreshView();
+void TransportRefreshViewForNow();
 // Realtime / Tempo offset 1-3 (keys 1, 2, 3).
 void TempoOffset1Command();
 void TempoOffset2Command();

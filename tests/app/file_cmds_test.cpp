@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "song/sysx_slots.h"
 #include "song/track.h"
 #include "song/undo.h"
+#include "ui/comments_edit.h"
 #include "ui/errbox.h"
 #include "ui/help_topic.h"
 #include "time/meter.h"
@@ -393,6 +397,40 @@ TEST_F(FileCommandsTest, AutoSaveWritesTheNamedSongOnly) {
   EXPECT_FALSE(work_changed);
 }
 
+TEST_F(FileCommandsTest, AutoSaveWhileTheCommentsAreEditedWritesWellFormedComments) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "comment line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(SetCommentsText(text.c_str(), static_cast<uint32_t>(text.size() + 1)));
+  const std::string path = disk.Path("AUTO.WRK");
+  work_file_name = path;
+  work_changed = true;
+  SetAutoSaveHooks({[] { return false; }, AutoSave});
+  SetAutoSaveInterval(1);
+  RunPeriodicJobs();  // arms the interval
+  // Ten lines deleted, then a minute without a key: the auto-save comes
+  // while the notepad is open.
+  Answer(std::string(10, '\x19'));
+  term.Type("\x1b[21~", 61000);  // F10
+  EditComments();
+  ASSERT_TRUE(DosExists(path.c_str()));
+  std::string edited;
+  for (int i = 10; i < 20; ++i) edited += "comment line " + std::to_string(i) + "\n";
+  EXPECT_EQ(std::string(static_cast<const char*>(HandlePtr(comments.handle)), comments.length - 1), edited);
+
+  // The file's comments chunk: exactly the text as it stood, and its zero.
+  const std::string file = ReadAll(path);
+  std::string chunk;
+  for (size_t at = WORK_FILE_HEADER_BYTES; at + 5 <= file.size() && static_cast<uint8_t>(file[at]) != CHUNK_END;) {
+    uint32_t length = 0;
+    std::memcpy(&length, file.data() + at + 1, 4);
+    if (file[at] == CHUNK_COMMENTS) chunk = file.substr(at + 5, length);
+    at += 5 + length;
+  }
+  const size_t n = edited.size() + 1;
+  const std::string count{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+  EXPECT_EQ(chunk, count + edited + std::string(1, '\0'));
+}
+
 TEST_F(FileCommandsTest, QuitWithNothingChangedEndsWithCodeZero) {
   EXPECT_EXIT(QuitCommand(), ::testing::ExitedWithCode(0), "");
 }
@@ -542,6 +580,19 @@ TEST_F(FileCommandsTest, RenameKeepsDirectoryAndExtensionAndRefusesBadNames) {
   EXPECT_EQ(ReadAll(disk.Path("TAKEN.TXT")), "other");
 }
 
+TEST_F(FileCommandsTest, RenameLeftAsShownKeepsANameLongerThanTheField) {
+  const std::string name = std::string(60, 'L') + ".TXT";
+  ASSERT_TRUE(disk.WriteFile(name, "text"));
+  // Left as shown, the name is the file's own, as for a short name: the
+  // rename is refused and nothing changes.
+  Answer("l\r");
+  Answer("\r");
+  Answer(" ");  // the box
+  RenameCommand();
+  EXPECT_EQ(ReadAll(disk.Path(name)), "text");
+  EXPECT_NE(seen.find("Cannot rename."), std::string::npos) << seen;
+}
+
 TEST_F(FileCommandsTest, EraseAsksFirst) {
   ASSERT_TRUE(disk.WriteFile("DOOMED.WRK", "x"));
   Answer("d\r");
@@ -675,6 +726,22 @@ TEST_F(ShellTest, AWorkFileSavedInTheShellBringsTheReloadQuestion) {
   EXPECT_EQ(ShellCommand(), 1);
   EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
   EXPECT_STREQ(tracks[0].name, "In memory");
+}
+
+TEST_F(ShellTest, AWorkFileRewrittenWithinTheSameSecondBringsTheReloadQuestion) {
+  // A script is quick: its new copy of the work file may carry the same
+  // second as the one the song was loaded from.
+  MakeSong("SONG.WRK", "On disk");
+  MakeSong("OTHER.WRK", "From the script");
+  const std::string at = std::to_string(time(nullptr) + 100);
+  ASSERT_EQ(std::system(("touch -d @" + at + " " + disk.Path("SONG.WRK")).c_str()), 0);
+  ASSERT_EQ(LoadCommand(disk.Path("SONG.WRK").c_str()), 1);
+  Script("copy.sh", "cp OTHER.WRK SONG.WRK && touch -d @" + at + ".5 SONG.WRK\n");
+  UseShell("copy.sh");
+  Answer("\r");  // No is the default
+  EXPECT_EQ(ShellCommand(), 1);
+  EXPECT_NE(seen.find("Your work file changed in the shell.  Re-load it?"), std::string::npos);
+  EXPECT_STREQ(tracks[0].name, "On disk");
 }
 
 TEST_F(ShellTest, EscapeAtTheSaveQuestionCancelsTheShell) {

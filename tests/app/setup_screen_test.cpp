@@ -12,6 +12,7 @@
 
 #include "app/config.h"
 #include "app/setup_screen.h"
+#include "platform/dosfs.h"
 #include "platform/temp_dir.h"
 #include "platform/timer.h"
 #include "screen/screen_fixture.h"
@@ -231,6 +232,20 @@ TEST_F(SetupScreenTest, LeavingWithoutSavingKeepsTheFileAndEscapeKeepsAValue) {
   EXPECT_STREQ(config.default_dir, "");
   EXPECT_EQ(config.screen_colors[COLORS_MENU].hot, 10);
   EXPECT_EQ(term.Bells() - bells, 2);  // the port 0 and the unknown choice
+}
+
+TEST_F(SetupScreenTest, ASaveThatCannotCreateTheFileSaysSo) {
+  // Nothing can be written beside QUAVERLY.INI: the settings are not saved,
+  // and the menu must not look as after a save.
+  ASSERT_TRUE(dir.MakeDir("QUAVERLY.INI.new"));
+  Keys("35\r");
+  Keys("5");
+  Keys("y");
+  Keys("k");  // the report's key
+  Keys("6");
+  RunSetupScreen();
+  EXPECT_FALSE(DosExists(dir.Path(CONFIG_FILE_NAME).c_str()));
+  EXPECT_NE(Showing("Error writing QUAVERLY.INI.  Press a key..."), nullptr);
 }
 
 TEST_F(SetupScreenTest, QuitEndsTheProgramWithCodeZero) {

@@ -11,6 +11,7 @@
 
 #include "edit/transform.h"
 #include "edit/undo_cmd.h"
+#include "song/status_hook.h"
 
 namespace quav {
 namespace {
@@ -229,6 +230,21 @@ TEST_F(TransformTest, ControllerFillOutOfMemorySaysSoAndKeepsTheSong) {
     EXPECT_EQ(tracks[0].stream.count, 20000) << "nothing half-inserted";
     EXPECT_TRUE(work_changed);
   }
+}
+
+// A fill inserts and removes events: the status window's event count is
+// redrawn with the file mark.
+TEST_F(TransformTest, ControllerFillRedrawsTheEventCount) {
+  static uint8_t status_bits;
+  status_bits = 0;
+  SetRefreshStatusHook([](uint8_t bits, bool) { status_bits |= bits; });
+  Put(0, {Note(0, 60)});
+  thru_time = 480;
+  term.Type("\t\t0\t3\r");  // controller 0, channel 1, from 0 to 3
+  ControllerFillCommand();
+  SetRefreshStatusHook(nullptr);
+  EXPECT_EQ(tracks[0].stream.count, 5);
+  EXPECT_EQ(status_bits & (STATUS_FILE | STATUS_COUNTS), STATUS_FILE | STATUS_COUNTS);
 }
 
 // Every command, cancelled in its dialog: nothing changes, no undo copies.

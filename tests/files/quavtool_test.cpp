@@ -9,7 +9,11 @@
 #include "files/release1_maker.h"
 #include "files/workfile.h"
 #include "files_fixture.h"
+#include "song/comments.h"
+#include "song/ownstring.h"
+#include "song/sysx_slots.h"
 #include "song/track.h"
+#include "time/region.h"
 
 namespace quav::test {
 namespace {
@@ -91,6 +95,37 @@ TEST_F(QuavtoolTest, ConvertWritesTheSameFileOrAMidiFile) {
   // Slot 33's two messages come back as one slot each.
   EXPECT_NE(r.out.find("   0                               4 bytes\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("   1                               3 bytes\n"), std::string::npos) << r.out;
+}
+
+TEST_F(QuavtoolTest, OutputThatCannotBeWrittenIsAFailure) {
+  if (!DosExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(Quavtool("convert " + Path("song.wrk") + " " + Path("song.mid")).status, 0);
+  for (const char* verb : {"info", "dump"}) {
+    for (const char* file : {"song.wrk", "song.mid"}) {
+      // Standard error to the pipe, standard output to a full disk.
+      ToolRun r = Quavtool(std::string(verb) + " " + Path(file) + " 3>&1 1>/dev/full 2>&3 #");
+      EXPECT_EQ(r.status, 1) << verb << " " << file << ": " << r.out;
+      EXPECT_NE(r.out.find("quavtool: "), std::string::npos) << verb << " " << file << ": " << r.out;
+    }
+  }
+}
+
+TEST_F(QuavtoolTest, InfoNeverSendsControlBytesFromTheFile) {
+  // Names and comments hold any byte in a file; printed raw, an escape in
+  // them would act on the user's terminal.
+  SetString(&tracks[3].name, "a\x1b]0;x\x07" "b");
+  SetString(&sysx_slots[5].name, "\x1b[2Jslot");
+  SetString(&regions[2].name, "\x9b" "31mred");
+  const char text[] = "line \x1b[31m one\n\r";
+  ASSERT_TRUE(SetCommentsText(text, sizeof text));
+  ASSERT_TRUE(SaveWorkFile(Path("odd.wrk").c_str()).ok());
+  ToolRun r = Quavtool("info " + Path("odd.wrk"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char c : r.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c) << "\n" << r.out;
+  EXPECT_NE(r.out.find("  4 a?]0;x?b "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   5 ?[2Jslot "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  2 ?31mred "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  line ?[31m one\n  ?\n"), std::string::npos) << r.out;
 }
 
 TEST_F(QuavtoolTest, BadFilesExitWithOneAndBadUsageWithTwo) {

@@ -123,6 +123,9 @@ TEST_F(SmfWrite, AsPlayedAppliesThePlaybackModifiers) {
       {"key below 0", -1, -70, 0, 0, 0, MakeEvent(50, 0x90, 60, 100, 10), {{50, 0x90, 2, 100, 10}}},
       {"velocity floor", -1, 0, -127, 0, 0, MakeEvent(50, 0x90, 60, 100, 10), {{50, 0x90, 60, 1, 10}}},
       {"velocity ceiling", -1, 0, 100, 0, 0, MakeEvent(50, 0x90, 60, 100, 10), {{50, 0x90, 60, 127, 10}}},
+      // Data bytes with the top bit set (a file may hold them) play as
+      // their seven bits.
+      {"top bits", -1, 5, 10, 0, 0, MakeEvent(50, 0x90, 0x80 | 60, 0x80 | 100, 10), {{50, 0x90, 65, 110, 10}}},
       {"offsets leave controllers alone", -1, 12, 12, 0, 0, MakeEvent(50, 0xB0, 60, 100), {{50, 0xB0, 60, 100, 0}}},
       {"later", -1, 0, 0, 30, 0, MakeEvent(50, 0xC0, 4), {{80, 0xC0, 4, 0, 0}}},
       {"earlier than 0", -1, 0, 0, -80, 0, MakeEvent(50, 0xC0, 4), {{0, 0xC0, 4, 0, 0}}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/progstate.h"
@@ -89,6 +90,30 @@ TEST_F(TimerTest, AutoSaveAfterTheIntervalWithChanges) {
   clock.AdvanceNs(minute + 5'000'000'000ull);
   RunPeriodicJobs();
   EXPECT_EQ(g_saves, 2);
+}
+
+int g_depth = 0;
+int g_deepest = 0;
+
+TEST_F(TimerTest, AnAutoSaveThatWaitsIsNotStartedAgainFromItsOwnWait) {
+  // A save that fails shows an error box, whose wait runs the periodic jobs:
+  // the save must not start again from there (and again from that one's
+  // box, until the stack runs out).
+  g_saves = g_depth = g_deepest = 0;
+  SetAutoSaveHooks({[] { return false; }, [] {
+                      ++g_saves;
+                      g_deepest = std::max(g_deepest, ++g_depth);
+                      if (g_depth < 4) RunPeriodicJobs();  // the box's wait
+                      --g_depth;
+                    }});
+  SetAutoSaveInterval(1);
+  EnablePeriodicJobs(true);
+  work_changed = true;
+  RunPeriodicJobs();  // remembers the time
+  clock.AdvanceNs(61'000'000'000ull);
+  RunPeriodicJobs();
+  EXPECT_EQ(g_saves, 1);
+  EXPECT_EQ(g_deepest, 1);
 }
 
 }  // namespace

@@ -250,5 +250,44 @@ TEST(Program, MarkKeysAndTheTimeWindowSetFromAndThru) {
   Play(s);
 }
 
+// The song ends while the Track menu is pulled down over the Event view:
+// the stop redraws the view, and the menu box stays on top of it.
+TEST(Program, PlaybackEndingUnderAPulledDownMenuLeavesTheMenuOnTop) {
+  Script s;
+  s.args = {"EIGHT.MID"};
+  s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
+  // The Event view, Play, the Track menu; the song (4 seconds) ends while
+  // the menu is open (Ctrl-G, which the menu does not take, lets the time
+  // pass).
+  s.keys = {{CtrlF(6)}, {F(4), 100}, {Alt('t'), 100}, {"\x07", 6000}};
+  s.check = [](Live& run) {
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(run.Rows(1, 4),
+              "                    TRK  CH  TIME   ┌─────────────────────────┐                 \n"
+              "                      1   1      2:0│ Name...                 │0              ▲ \n"
+              "                                 2:0│ Name2...                │               ░ \n"
+              "                                    │ Active                  │               ░ \n");
+  };
+  Play(s);
+}
+
+// Track / Name while the song plays: Now is redrawn all the time, and the
+// cursor stays, shown, in the name field being typed in.
+TEST(Program, TheCursorStaysInAFieldWhileNowIsRedrawn) {
+  Script s;
+  s.args = {"EIGHT.MID"};
+  s.prepare = [](const std::string& dir) { WriteEightQuarters(dir + "/EIGHT.MID"); };
+  // Ctrl-G only beeps in the field: time passes.
+  s.keys = {{F(4), 100}, {Alt('t'), 100}, {"n", 100}, {"Bass", 100}, {"\x07", 1000}};
+  s.check = [](Live& run) {
+    EXPECT_TRUE(playing);
+    EXPECT_NE(run.term.Row(8).find("New name:│Bass"), std::string::npos) << run.term.Row(8);
+    EXPECT_TRUE(run.term.CursorVisible());
+    EXPECT_EQ(run.term.CursorRow(), 8);
+    EXPECT_EQ(run.term.CursorCol(), 39) << "after \"Bass\"";
+  };
+  Play(s);
+}
+
 }  // namespace
 }  // namespace quav::scenario

@@ -50,6 +50,22 @@ TEST_F(AnsiTest, RawPcCodesWhenTheTerminalShowsThem) {
   EXPECT_EQ(Shown(0, 0, 1), "│");
 }
 
+TEST_F(AnsiTest, RawPcCodesNeverSendControlBytesFromText) {
+  // A track or file name read from outside may hold any byte; sent raw, an
+  // escape or a bell in it would act on the terminal instead of showing.
+  setenv("QUAV_TERM_CP437", "1", 1);
+  Restart("color,big,ansi");
+  unsetenv("QUAV_TERM_CP437");
+  term.SetRawCp437(true);
+  const char text[] = {'a', '\x1b', ']', '0', ';', 'x', '\x07', '\x7f', '\x0d', '\x1b', '[', '2', 'J', 'b', 0};
+  PutRawString(root, text);
+  root->flags |= WIN_KEEP_CURSOR;
+  term.ClearOutput();
+  RefreshWindow(root);
+  EXPECT_EQ(term.Output(), "\x1b[1;1H\x1b[0m\x1b[37m\x1b[40ma ]0;x    [2Jb");
+  EXPECT_EQ(Shown(0, 0, 14), "a ]0;x    [2Jb");
+}
+
 TEST_F(AnsiTest, FullRedrawNeverWritesTheBottomRightCell) {
   SetColors(root, 0, 7);
   ClearWindow(root);
@@ -157,6 +173,35 @@ TEST_F(ScreenTest, DifferentialWriterSendsLittle) {
   EXPECT_LT(term.Output().size(), 90u) << term.Output();
   EXPECT_EQ(Shown(2, 0, 6), "row 01");
   EXPECT_EQ(Shown(17, 0, 6), "row 16");
+}
+
+// Cells written elsewhere (a clock redrawn) leave a shown cursor where it
+// was placed, for instance in a field being typed in; a hidden one is not
+// moved back.
+TEST(DiffWriterCursor, WritingCellsKeepsAShownCursorWhereItWasPlaced) {
+  DiffWriter w;
+  std::string out;
+  w.Clear(out);
+  w.SetCursorVisible(true);
+  w.PlaceCursor(7, 30);
+  w.Flush(out);
+  out.clear();
+  const Cell now[3] = {{'1', 0x07}, {':', 0x07}, {'2', 0x07}};
+  w.PutCells(now, 22, 40, 3);
+  w.Flush(out);
+  EXPECT_EQ(out, "\x1b[23;41H1:2\x1b[8;31H");
+  out.clear();
+  w.Flush(out);
+  EXPECT_EQ(out, "") << "nothing changed, nothing sent";
+  w.SetCursorVisible(false);
+  const Cell later[1] = {{'3', 0x07}};
+  w.PutCells(later, 22, 43, 1);
+  w.Flush(out);
+  EXPECT_EQ(out, "\x1b[23;44H3");
+  out.clear();
+  w.SetCursorVisible(true);
+  w.Flush(out);
+  EXPECT_EQ(out, "\x1b[8;31H") << "shown again where it was placed";
 }
 
 TEST(DiffWriterSgr, ShortestColourChange) {

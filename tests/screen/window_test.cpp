@@ -254,6 +254,28 @@ TEST_F(WindowTest, ComposingOrderAndHiddenWindows) {
   EXPECT_EQ(Shown(2, 0, 19), "roOLDOssOLD!ot root") << "a hidden window shows what lies beneath; its visible subwindow still shows";
 }
 
+TEST_F(WindowTest, ARaisedWindowComposesOverNewerOnes) {
+  SetColors(root, 7, 0);
+  ClearWindow(root);
+  Window* kept = NewWindow(1, 6, 3, 0);  // made once, shown later on top
+  PutRawString(kept, "HELP!!");
+  Window* popup = NewWindow(1, 6, 3, 3);
+  PutRawString(popup, "popup.");
+  Window* sub = NewSubWindow(popup, 1, 1, 0, 0);
+  PutRawString(sub, "P");
+  RedrawScreen();
+  EXPECT_EQ(Shown(3, 0, 9), "HELPopup.");
+  EXPECT_EQ(RaiseWindow(kept), 1);
+  EXPECT_EQ(WindowListHead(), kept);
+  RedrawScreen();
+  EXPECT_EQ(Shown(3, 0, 9), "HELP!!up.");
+  EXPECT_EQ(RaiseWindow(root), 0);
+  EXPECT_EQ(RaiseWindow(sub), 0) << "a subwindow stays in its chain";
+  Window stranger{};
+  EXPECT_EQ(RaiseWindow(&stranger), 0);
+  EXPECT_EQ(WindowListHead(), kept);
+}
+
 TEST_F(WindowTest, RefreshOfAWindowWithSubwindowsComposesItsChain) {
   Window* w = NewWindow(2, 6, 10, 10);
   ClearWindow(w);

@@ -112,5 +112,24 @@ TEST_F(LibrarianScreenTest, HexEditingRefusesABadNumberThenStoresTheNewBytes) {
   EXPECT_TRUE(work_changed);
 }
 
+TEST_F(LibrarianScreenTest, HexEditingShowsTheSlotsBytesWhenTheHeapMovesThem) {
+  // A free hole below the slot's block and another block after it: making
+  // room for the notepad moves both down.
+  const Handle below = AllocHandle(16384);
+  ASSERT_NE(below, NULL_HANDLE);
+  Fill(1, {0xF0, 0x41, 0xF7});
+  const Handle after = AllocHandle(16384);
+  ASSERT_NE(after, NULL_HANDLE);
+  std::memset(HandlePtr(after), 0x55, 16384);
+  FreeHandle(below);
+  for (const char* k : {keys::DOWN, "e", "\x1b[21~", "n", keys::ESC}) TypeLater(k);
+  SysexLibrarian();
+  FreeHandle(after);
+  EXPECT_TRUE(Seen("NOTEPAD: System Exclusive Edit"));
+  EXPECT_TRUE(Seen("f0 41 f7"));
+  EXPECT_FALSE(Seen("55 55"));
+  EXPECT_EQ(SlotBytes(1), (Bytes{0xF0, 0x41, 0xF7}));
+}
+
 }  // namespace
 }  // namespace quav

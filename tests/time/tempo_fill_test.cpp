@@ -36,8 +36,11 @@ TEST_F(TempoFillTest, RampsReplaceTheChangesOverTheStretch) {
         {2880, 106}, {3360, 107}, {3840, 108}, {4320, 109}, {4800, 110}}},
       {"equal tempos: one change at From", {{0, 100}, {1440, 120}},
        90, 90, 960, 1920, {{0, 100}, {960, 90}}},
-      {"the change in force at From goes although it began before", {{0, 100}, {480, 120}, {2000, 130}},
-       140, 142, 960, 1920, {{0, 100}, {960, 140}, {1440, 141}, {1920, 142}, {2000, 130}}},
+      {"a change that began before From keeps the music before the stretch",
+       {{0, 100}, {480, 120}, {2000, 130}},
+       140, 142, 960, 1920, {{0, 100}, {480, 120}, {960, 140}, {1440, 141}, {1920, 142}, {2000, 130}}},
+      {"a change on From is replaced", {{0, 100}, {960, 120}, {1920, 130}},
+       140, 140, 960, 1920, {{0, 100}, {960, 140}}},
       {"From equal to Thru: the ending tempo there", {{0, 100}, {960, 80}},
        90, 95, 960, 960, {{0, 100}, {960, 95}}},
       {"from tick 0 the first change takes the starting tempo", {{0, 100}, {600, 90}},
@@ -61,6 +64,23 @@ TEST_F(TempoFillTest, RampsReplaceTheChangesOverTheStretch) {
       EXPECT_EQ(Entries(), c.after) << c.what;
     }
   }
+}
+
+TEST_F(TempoFillTest, AFillWithoutRoomLeavesTheMapAsItWas) {
+  const Map before = {{0, 100}, {480, 120}, {1000, 125}, {2000, 130}};
+  Install(before);
+  // Take all but a few bytes of the heap: one more entry may fit, the
+  // ramp's three do not.
+  Handle hog = NULL_HANDLE;
+  for (uint32_t spare = 20; hog == NULL_HANDLE && spare < 4096; spare += 4)
+    hog = AllocHandle(HeapFreeBytes() - spare);
+  ASSERT_NE(hog, NULL_HANDLE);
+  EXPECT_FALSE(TempoFill(140, 144, 960, 1920));
+  EXPECT_EQ(Entries(), before);
+  FreeHandle(hog);
+  EXPECT_TRUE(TempoFill(140, 144, 960, 1920));
+  EXPECT_EQ(Entries(), (Map{{0, 100}, {480, 120}, {960, 140}, {1200, 141}, {1440, 142}, {1680, 143},
+                            {1920, 144}, {2000, 130}}));
 }
 
 TEST_F(TempoFillTest, FrameCountsFollowTheNewTempos) {

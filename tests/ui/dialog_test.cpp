@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/report.h"
 #include "time/meter.h"
@@ -304,6 +305,29 @@ TEST_F(DialogTest, PromptTextAndTimeEditTheirValue) {
   term.Type("2.1.0\r");
   EXPECT_EQ(PromptTime(&t, "Goto time:"), DIALOG_OKAY);
   EXPECT_EQ(t, 480u);
+}
+
+// Whether the terminal showed its cursor at each wait for a key.
+std::vector<bool> waiting_cursor_shown;
+FakeTerminal* shown_term = nullptr;
+void NoteCursorShown() { waiting_cursor_shown.push_back(shown_term->CursorVisible()); }
+
+TEST_F(DialogTest, TheCursorShowsInATextFieldOfEveryDialog) {
+  HideCursor();  // as start-up leaves it
+  shown_term = &term;
+  SetPeriodicHook(JOB_NOTICES, NoteCursorShown);
+  for (int round = 0; round < 2; ++round) {
+    waiting_cursor_shown.clear();
+    char text[16] = "old";
+    term.Type("x", 100);
+    term.Type("\r", 100);
+    EXPECT_EQ(PromptText(text, "New name:", 1, 15), DIALOG_OKAY);
+    ASSERT_FALSE(waiting_cursor_shown.empty());
+    for (bool shown : waiting_cursor_shown) EXPECT_TRUE(shown) << "dialog " << round;
+    EXPECT_FALSE(term.CursorVisible()) << "hidden again once the dialog closed";
+  }
+  SetPeriodicHook(JOB_NOTICES, nullptr);
+  ShowCursor();
 }
 
 TEST_F(DialogTest, UnreadablePitchBeepsAndEditingGoesOn) {

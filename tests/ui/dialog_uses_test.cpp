@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/dosfs.h"
 #include "platform/progstate.h"
+#include "platform/temp_dir.h"
 #include "time/markers.h"
 #include "time/meter.h"
 #include "ui/dialog.h"
@@ -76,6 +80,34 @@ TEST_F(DialogUseTest, FileNameJoinsDirectoryNameAndExtension) {
   term.Type(keys::ESC, 300);
   EXPECT_EQ(AskSaveFileName(&path), 0);
   EXPECT_EQ(path, "/var/x/NEW.WRK");
+}
+
+TEST_F(DialogUseTest, FileNameKeepsADirectoryOrNameLongerThanItsField) {
+  // Enter alone saves where the song came from, however long its path.
+  const std::string dir = "/tmp/" + std::string(40, 'd') + "/" + std::string(30, 'e') + "/";
+  const std::string name = std::string(70, 'n');
+  for (const std::string& old : {dir + "OLD.WRK", "/tmp/" + name + ".WRK"}) {
+    std::string path = old;
+    term.Type("\r");
+    EXPECT_EQ(AskSaveFileName(&path), 1);
+    EXPECT_EQ(path, old);
+  }
+  // A new name in the long directory.
+  std::string path = dir + "OLD.WRK";
+  term.Type("\x15NEW\r");
+  EXPECT_EQ(AskSaveFileName(&path), 1);
+  EXPECT_EQ(path, dir + "NEW.WRK");
+
+  // No song name yet: the current directory, also when it is long.
+  TempDir temp(true);
+  ASSERT_TRUE(temp.MakeDir(std::string(70, 'c')));
+  ASSERT_EQ(chdir(temp.Path(std::string(70, 'c')).c_str()), 0);
+  path.clear();
+  term.Type("SONG\r");
+  EXPECT_EQ(AskSaveFileName(&path), 1);
+  std::string cwd;
+  ASSERT_TRUE(DosGetCurrentDir(&cwd));
+  EXPECT_EQ(path, cwd + "/SONG.WRK");
 }
 
 TEST_F(DialogUseTest, FileNameWithSpacesIsAskedAgain) {

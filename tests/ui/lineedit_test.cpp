@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/term/keycodes.h"
 #include "time/markers.h"
@@ -126,6 +127,28 @@ TEST_F(LineEditTest, LeftEndsANumberFieldButMovesInATextField) {
   term.Type(std::string(keys::LEFT) + "5\r");
   EXPECT_EQ(EditLine(w, text, 1, 5, 0, 12, false, TEXT_FIELD_KEYS, FIELD_TIME, false, &cursor), KEY_ENTER);
   EXPECT_STREQ(text, "1:52");
+}
+
+// Where the terminal's cursor stands each time the editor waits for a key.
+std::vector<int> waiting_cursor_cols;
+FakeTerminal* cursor_term = nullptr;
+void NoteCursorColumn() {
+  const int col = cursor_term->CursorCol();
+  if (waiting_cursor_cols.empty() || waiting_cursor_cols.back() != col) waiting_cursor_cols.push_back(col);
+}
+
+TEST_F(LineEditTest, CursorKeysMoveTheTerminalsCursorAtOnce) {
+  waiting_cursor_cols.clear();
+  cursor_term = &term;
+  SetPeriodicHook(JOB_NOTICES, NoteCursorColumn);
+  char text[EDIT_MAX_WIDTH + 1] = "hello world";
+  int cursor = 11;
+  for (const char* key : {keys::HOME, keys::RIGHT, keys::END, keys::LEFT, "\r"}) term.Type(key, 100);
+  EXPECT_EQ(EditLine(w, text, 1, 5, 0, 20, false, ENTER_ONLY, FIELD_ANY, false, &cursor), KEY_ENTER);
+  SetPeriodicHook(JOB_NOTICES, nullptr);
+  // The field starts at column 5: the end of the text, its start, one on,
+  // the end again, one back.
+  EXPECT_EQ(waiting_cursor_cols, (std::vector<int>{16, 5, 6, 16, 15}));
 }
 
 TEST_F(LineEditTest, AMousePressEndsTheField) {

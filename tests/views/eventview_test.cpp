@@ -282,6 +282,17 @@ TEST_F(EventAudition, SpacePlaysEachEventInTurnWithTheTrackTransposition) {
   EXPECT_EQ(event_view.cursor_row, 2);
 }
 
+TEST_F(EventAudition, DataBytesWithTheTopBitSetGoOutAsPlaybackSendsThem) {
+  // A file may hold any byte in an event: a data byte of 0x80 or more would
+  // be a status byte on the wire (0xFF resets the instrument).
+  Fill(0, {MakeEvent(0, 0x92, 0x80 | 60, 0x80 | 120, 10), MakeEvent(10, 0xB2, 0x87, 0xFF), MakeEvent(20, 0xC2, 0xF7)});
+  tracks[0].key_plus = 2;
+  tracks[0].vel_plus = 20;
+  ASSERT_TRUE(OpenEventView());
+  Run("   ");
+  EXPECT_EQ(Out(), "92 3E 7F 92 3E 00 B2 07 7F C2 77 ");
+}
+
 TEST_F(EventAudition, RefusedOnEndAllWhilePlayingAndForABankWithoutTheLibrarian) {
   Fill(0, {MakeEvent(0, 0xF0, 3)});
   ASSERT_TRUE(OpenEventView());

@@ -43,6 +43,8 @@ const uint16_t kCp437[256] = {
 
 uint32_t Cp437ToUnicode(uint8_t c) { return kCp437[c]; }
 
+uint8_t Cp437RawByte(uint8_t c) { return c < 0x20 || c == 0x7F ? uint8_t{' '} : c; }
+
 int Cp437ToUtf8(uint8_t c, char* out) {
   uint32_t u = kCp437[c];
   if (u < 0x80) {

@@ -44,7 +44,7 @@ class ListingOut {
 
 int PrintSongEvents() {
   ListingOut out;
-  if (ConsoleOut(EVENT_LINE_HEADS) != 1) return 1;
+  const bool heads = ConsoleOut(EVENT_LINE_HEADS) == 1;
   for (int t = 0; t < TRACK_COUNT; ++t) {
     const Stream& s = tracks[static_cast<size_t>(t)].stream;
     // Printing makes no heap calls, so the address holds for the whole track.
@@ -53,7 +53,7 @@ int PrintSongEvents() {
       out.Wrote(FormatEventLine(out.Line(), t, ev[i], TickToMusical(ev[i].time())));
     }
   }
-  if (!out.Flush()) {
+  if (!out.Flush() || !heads) {
     ToolError("dump: cannot write the listing");
     return 1;
   }

@@ -24,7 +24,15 @@ namespace quav::tool {
 
 namespace {
 
-const char* Text(const char* s) { return s ? s : ""; }
+// Text from the file as printed: a byte that is no printable ASCII shows
+// as "?" (a control byte would act on the terminal), as MIDI file names do.
+std::string Text(const char* s) {
+  std::string out = s ? s : "";
+  for (char& c : out) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return out;
+}
 const char* OnOff(bool on) { return on ? "on" : "off"; }
 
 void PrintTracks() {
@@ -36,8 +44,8 @@ void PrintTracks() {
     if (!t.stream.count && !t.name && !t.name2) continue;
     ++used;
     events += t.stream.count;
-    ConsolePrintf(ConsoleStream::Out, "  %3d %-15s %-15s %6u %2d %4d %4d %2d %6d %s%s%s%s%s\n", i + 1, Text(t.name),
-                Text(t.name2), t.stream.count, t.channel + 1, t.key_plus, t.vel_plus, t.port + 1,
+    ConsolePrintf(ConsoleStream::Out, "  %3d %-15s %-15s %6u %2d %4d %4d %2d %6d %s%s%s%s%s\n", i + 1, Text(t.name).c_str(),
+                Text(t.name2).c_str(), t.stream.count, t.channel + 1, t.key_plus, t.vel_plus, t.port + 1,
                 t.offset, (t.flags & TRACK_MUTED) ? "mute" : "PLAY",
                 (t.flags & TRACK_SELECTED) ? " selected" : "", (t.flags & TRACK_LOOP) ? " loop" : "",
                 (t.flags & TRACK_ARCHIVED) ? " arch" : "", (t.flags & TRACK_BIT3) ? " bit3" : "");
@@ -92,7 +100,7 @@ void PrintSlotsRegionsComments() {
   for (int i = 0; i < SYSX_SLOT_COUNT; ++i) {
     const SysxSlot& s = sysx_slots[static_cast<size_t>(i)];
     if (!s.byte_count && !s.name) continue;
-    ConsolePrintf(ConsoleStream::Out, "  %2d %-25s %5u bytes%s\n", i, Text(s.name), s.byte_count,
+    ConsolePrintf(ConsoleStream::Out, "  %2d %-25s %5u bytes%s\n", i, Text(s.name).c_str(), s.byte_count,
                 (s.flags & SYSX_AUTO) ? " auto" : "");
   }
   ConsolePrintf(ConsoleStream::Out, "Regions:\n");
@@ -100,7 +108,7 @@ void PrintSlotsRegionsComments() {
     const Region& g = regions[static_cast<size_t>(i)];
     int selected = 0;
     for (uint16_t w : g.track_bits) selected += std::popcount(w);
-    ConsolePrintf(ConsoleStream::Out, "  %d %-35s from %u thru %u, %d tracks\n", i, Text(g.name), g.from, g.thru, selected);
+    ConsolePrintf(ConsoleStream::Out, "  %d %-35s from %u thru %u, %d tracks\n", i, Text(g.name).c_str(), g.from, g.thru, selected);
   }
   ConsolePrintf(ConsoleStream::Out, "Comments: %u bytes\n", comments.length);
   // The text itself, one indented row per line (the empty text shows none).
@@ -110,7 +118,7 @@ void PrintSlotsRegionsComments() {
   for (size_t start = 0, end; start < all.size(); start = end + 1) {
     end = all.find('\n', start);
     if (end == std::string::npos) end = all.size();
-    ConsolePrintf(ConsoleStream::Out, "  %s\n", all.substr(start, end - start).c_str());
+    ConsolePrintf(ConsoleStream::Out, "  %s\n", Text(all.substr(start, end - start).c_str()).c_str());
   }
 }
 

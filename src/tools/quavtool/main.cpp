@@ -25,6 +25,19 @@ constexpr Verb kVerbs[] = {
      "[--no-clock]   what MIDI Out carries"},
 };
 
+// Standard output that remembers a write that failed (a full disk, a
+// closed pipe), so that a verb's output lost on the way is no success.
+class CheckedConsole : public quav::Console {
+ public:
+  int Write(ConsoleStream stream, const char* data, size_t n) override {
+    const int ok = quav::ProcessConsole().Write(stream, data, n);
+    if (!ok && stream == ConsoleStream::Out) out_failed = true;
+    return ok;
+  }
+  bool IsTerminal(ConsoleStream stream) override { return quav::ProcessConsole().IsTerminal(stream); }
+  bool out_failed = false;
+};
+
 void Usage() {
   ConsolePrintf(ConsoleStream::Err, "usage: quavtool VERB ARGS\n");
   for (const Verb& v : kVerbs) ConsolePrintf(ConsoleStream::Err, "  quavtool %s\n", v.usage);
@@ -40,7 +53,15 @@ int main(int argc, char** argv) {
   for (const Verb& v : kVerbs) {
     if (std::strcmp(argv[1], v.name) == 0) {
       if (!quav::tool::InitSongData()) return 1;
-      return v.run(argc - 2, argv + 2);
+      CheckedConsole console;
+      quav::InstallConsole(&console);
+      int code = v.run(argc - 2, argv + 2);
+      quav::InstallConsole(nullptr);
+      if (console.out_failed && code == 0) {
+        ConsolePrintf(ConsoleStream::Err, "quavtool: %s: cannot write the output\n", v.name);
+        code = 1;
+      }
+      return code;
     }
   }
   ConsolePrintf(ConsoleStream::Err, "quavtool: unknown verb %s\n", argv[1]);
