@@ -103,8 +103,10 @@ int ImportMidiForLoad(const std::string& previous) {
     error = "It holds no events";
   }
   if (parsed != SMF_OK) {
-    // Refused before anything was touched: the old song and its name stay.
+    // Refused before anything was touched: the old song and its name stay;
+    // a message left by an earlier load would now tell the opposite.
     work_file_name = previous;
+    ShowMessage("%s", "");
     RedrawScreen();
     ShowError("Cannot load MIDI file", error.c_str());
     return 0;

@@ -319,6 +319,22 @@ TEST_F(FileCommandsTest, LoadOfADamagedOrEmptyMidiFileKeepsSongNameAndMark) {
   }
 }
 
+// A refused MIDI file does not leave the last load's "MIDI file loaded" on
+// the message line, below its own error box and after it.
+TEST_F(FileCommandsTest, ARefusedMidiFileClearsTheLastLoadsMessage) {
+  ASSERT_TRUE(disk.WriteFile("TUNE.MID", kMidiFile));
+  ASSERT_TRUE(disk.WriteFile("CUT.MID", kMidiFile.substr(0, 10)));
+  ASSERT_EQ(LoadCommand(disk.Path("TUNE.MID").c_str()), 1);
+  ASSERT_NE(term.Row(24).find("MIDI file loaded"), std::string::npos);
+  work_changed = false;
+  seen.clear();
+  Answer(" ");
+  EXPECT_EQ(LoadCommand(disk.Path("CUT.MID").c_str()), 0);
+  EXPECT_NE(seen.find("Cannot load MIDI file"), std::string::npos);
+  EXPECT_EQ(seen.find("MIDI file loaded"), std::string::npos);
+  EXPECT_EQ(term.Row(24).find("MIDI file loaded"), std::string::npos) << term.Row(24);
+}
+
 TEST_F(FileCommandsTest, LoadOfACutFileLeavesTheEmptySongWithoutName) {
   MakeSong("FULL.WRK", "Lost");
   const std::string whole = ReadAll(disk.Path("FULL.WRK"));
