@@ -103,10 +103,8 @@ int ImportMidiForLoad(const std::string& previous) {
     error = "It holds no events";
   }
   if (parsed != SMF_OK) {
-    // Refused before anything was touched: the old song and its name stay;
-    // a message left by an earlier load would now tell the opposite.
+    // Refused before anything was touched: the old song and its name stay.
     work_file_name = previous;
-    ShowMessage("%s", "");
     RedrawScreen();
     ShowError("Cannot load MIDI file", error.c_str());
     return 0;
@@ -210,6 +208,9 @@ int LoadCommand(const char* name) {
     work_file_name = chosen;
   }
 
+  // What an earlier load left on the message line ("MIDI file loaded", the
+  // import's losses) is not about this file.
+  ShowMessage("%s", "");
   ShowPleaseWait();
   const WorkFileResult r = LoadWorkFile(work_file_name.c_str());
   switch (r.status) {
