@@ -208,6 +208,9 @@ int LoadCommand(const char* name) {
     work_file_name = chosen;
   }
 
+  // What an earlier load left on the message line ("MIDI file loaded", the
+  // import's losses) is not about this file.
+  ShowMessage("%s", "");
   ShowPleaseWait();
   const WorkFileResult r = LoadWorkFile(work_file_name.c_str());
   switch (r.status) {

@@ -92,24 +92,39 @@ void ZeroControllers() {
 
 ExternalStart WaitForExternalStart() {
   MpuDecoder& in = MpuInput();
+  // The interface starts on MIDI Start or Continue by itself and asks for
+  // data at once, before this loop sees the message. A Song Position Pointer
+  // announces a Continue, so the state at the position is armed as soon as it
+  // arrives; otherwise the first clock could play the standby state's start
+  // of the song (notes whose note-offs the later arming throws away).
+  bool position_armed = false;
   for (;;) {
     uint16_t position = 0;
     PicMaskPush();
     if (in.TakeSongPosition(&position)) {
       now = uint32_t{position} * TICKS_PER_MIDI_BEAT;
       PreparePlayer(active_state, now);
+      ArmPlayer(active_state);
+      position_armed = true;
       if (recording) SetRecordClock(now);
     }
     PicMaskPop();
     if (in.MidiStartReceived()) {
-      // The standby state, prepared at 0, is already armed.
+      // The standby state, prepared at 0, is armed unless a position came;
+      // arming took its first messages, so it is prepared again.
+      if (position_armed) {
+        PicMaskPush();
+        PreparePlayer(standby_state, 0);
+        ArmPlayer(standby_state);
+        PicMaskPop();
+      }
       SetNowLocked(0);
       if (recording) SetRecordClock(0);
       return ExternalStart::Start;
     }
     if (in.MidiContinueReceived()) {
       PicMaskPush();
-      ArmPlayer(active_state);
+      if (!position_armed) ArmPlayer(active_state);
       PicMaskPop();
       return ExternalStart::Continue;
     }

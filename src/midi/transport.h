@@ -99,8 +99,10 @@ void ArmStandbyAtZero();
 enum class ExternalStart { Start, Continue, Key };
 // Waits for MIDI Start, MIDI Continue or a key with the standby state armed
 // at 0 and the active one prepared at Now; a Song Position Pointer moves Now
-// (and the active state) to its position. Continue arms the active state,
-// Start plays the standby one from 0. Shared with recording; also moves the
+// (and the active state) to its position and arms that state at once, since
+// the interface may start before this loop sees the Continue. Continue arms
+// the active state if no position came; Start plays the standby one from 0
+// (armed again after a position). Shared with recording; also moves the
 // recorder's clock when recording.
 ExternalStart WaitForExternalStart();
 

@@ -35,56 +35,89 @@ constexpr int HEADER_COL = 2;
 constexpr int HEADER_WIDTH = 64;
 constexpr int NAME_COLUMNS = 14;
 
-struct ListHeader {
-  uint32_t count;
-  uint32_t capacity;
+// The list is two blocks: fixed-size entries, and the names they point
+// into, each name stored once with its terminator. A name takes only its
+// own length, so a folder of thousands of songs fits in one block each.
+struct StoredEntry {
+  uint16_t time;
+  uint16_t date;
+  uint32_t size;
+  uint32_t name_at;  // offset of the name in the names block's bytes
+  uint8_t kind;
 };
 
-Handle list_handle = -1;
+struct BlockHeader {
+  uint32_t used;      // entries, or name bytes
+  uint32_t capacity;  // the same units
+};
 
-ListHeader* Header() { return static_cast<ListHeader*>(HandlePtr(list_handle)); }
-FileEntry* Entries() { return reinterpret_cast<FileEntry*>(Header() + 1); }
+Handle list_handle = -1;   // BlockHeader + StoredEntry[capacity]
+Handle names_handle = -1;  // BlockHeader + char[capacity]
 
-uint32_t BlockBytes(uint32_t capacity) {
-  return static_cast<uint32_t>(sizeof(ListHeader) + capacity * sizeof(FileEntry));
+BlockHeader* HeaderOf(Handle h) { return static_cast<BlockHeader*>(HandlePtr(h)); }
+BlockHeader* Header() { return HeaderOf(list_handle); }
+StoredEntry* Entries() { return reinterpret_cast<StoredEntry*>(Header() + 1); }
+char* NameBytes() { return reinterpret_cast<char*>(HeaderOf(names_handle) + 1); }
+
+constexpr uint32_t LARGEST_BLOCK = MAX_BLOCK_PARAGRAPHS * 16;
+
+// Makes room in block *h for `more` units of unit_bytes each, doubling its
+// capacity (at most the largest block). 0 when the heap cannot give it.
+int Reserve(Handle* h, uint32_t unit_bytes, uint32_t more) {
+  constexpr uint32_t FIRST = 16;
+  const uint32_t room = (LARGEST_BLOCK - sizeof(BlockHeader)) / unit_bytes;
+  if (*h < 0) {
+    const uint32_t capacity = more > FIRST ? more : FIRST;
+    if (capacity > room) return 0;
+    *h = AllocHandle(static_cast<uint32_t>(sizeof(BlockHeader) + capacity * unit_bytes));
+    if (*h < 0) return 0;
+    *HeaderOf(*h) = BlockHeader{0, capacity};
+    return 1;
+  }
+  const BlockHeader head = *HeaderOf(*h);
+  if (head.capacity - head.used >= more) return 1;
+  if (room - head.used < more) return 0;
+  uint32_t capacity = head.capacity * 2 > room ? room : head.capacity * 2;
+  if (capacity - head.used < more) capacity = head.used + more;
+  if (!ResizeHandle(*h, static_cast<uint32_t>(sizeof(BlockHeader) + capacity * unit_bytes))) return 0;
+  HeaderOf(*h)->capacity = capacity;
+  return 1;
 }
 
-// Appends one entry, growing the block by doubling. 0 when the heap is full.
+// Appends one entry. 0 when the heap is full.
 int Append(const DosFindEntry& found, FileEntryKind kind) {
-  if (list_handle < 0) {
-    list_handle = AllocHandle(BlockBytes(16));
-    if (list_handle < 0) return 0;
-    *Header() = ListHeader{0, 16};
-  }
-  if (Header()->count == Header()->capacity) {
-    const uint32_t capacity = Header()->capacity * 2;
-    if (!ResizeHandle(list_handle, BlockBytes(capacity))) return 0;
-    Header()->capacity = capacity;
-  }
-  FileEntry& e = Entries()[Header()->count];
+  char name[FILE_ENTRY_NAME_BYTES];
+  std::snprintf(name, sizeof name, "%s%s", kind == ENTRY_DIRECTORY ? " " : "", found.name.c_str());
+  const uint32_t bytes = static_cast<uint32_t>(std::strlen(name) + 1);
+  if (!Reserve(&list_handle, sizeof(StoredEntry), 1) || !Reserve(&names_handle, 1, bytes)) return 0;
+  BlockHeader* names = HeaderOf(names_handle);
+  std::memcpy(NameBytes() + names->used, name, bytes);
+  StoredEntry& e = Entries()[Header()->used];
   e.time = found.time;
   e.date = found.date;
   e.size = found.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(found.size);
   e.kind = kind;
-  std::snprintf(e.name, sizeof e.name, "%s%s", kind == ENTRY_DIRECTORY ? " " : "", found.name.c_str());
-  ++Header()->count;
+  e.name_at = names->used;
+  names->used += bytes;
+  ++Header()->used;
   return 1;
 }
 
 // Directories before files, each kind in byte order of the names.
-bool Before(const FileEntry& a, const FileEntry& b) {
+bool Before(const StoredEntry& a, const StoredEntry& b, const char* names) {
   if (a.kind != b.kind) return a.kind < b.kind;
-  return std::strcmp(a.name, b.name) < 0;  // strcmp compares as unsigned char
+  return std::strcmp(names + a.name_at, names + b.name_at) < 0;  // strcmp compares as unsigned char
 }
 
 void SortList() {
   if (list_handle < 0) return;
-  FileEntry* e = Entries();
-  const int n = static_cast<int>(Header()->count);
+  StoredEntry* e = Entries();
+  const char* names = NameBytes();
+  const int n = static_cast<int>(Header()->used);
   for (int gap = n / 2; gap > 0; gap /= 2) {
     for (int i = gap; i < n; ++i) {
-      for (int j = i - gap; j >= 0 && Before(e[j + gap], e[j]); j -= gap) {
-        FileEntry t = e[j];
+      for (int j = i - gap; j >= 0 && Before(e[j + gap], e[j], names); j -= gap) {
+        StoredEntry t = e[j];
         e[j] = e[j + gap];
         e[j + gap] = t;
       }
@@ -244,24 +277,29 @@ int BuildFileList(const char* pattern) {
   }
   if (CritErrorOccurred()) return Failed(false);
   SortList();
-  if (list_handle < 0) {  // nothing at all: an empty block, so the list exists
-    list_handle = AllocHandle(BlockBytes(0));
-    if (list_handle < 0) return Failed(true);
-    *Header() = ListHeader{0, 0};
-  }
+  // Nothing at all: empty blocks, so the list exists.
+  if (!Reserve(&list_handle, sizeof(StoredEntry), 0) || !Reserve(&names_handle, 1, 0)) return Failed(true);
   return 1;
 }
 
 void FreeFileList() {
   if (list_handle >= 0) FreeHandle(list_handle);
-  list_handle = -1;
+  if (names_handle >= 0) FreeHandle(names_handle);
+  list_handle = names_handle = -1;
 }
 
-int FileListCount() { return list_handle < 0 ? 0 : static_cast<int>(Header()->count); }
+int FileListCount() { return list_handle < 0 ? 0 : static_cast<int>(Header()->used); }
 
 const FileEntry* FileListEntry(int i) {
   if (i < 0 || i >= FileListCount()) return nullptr;
-  return Entries() + i;
+  static FileEntry shown;
+  const StoredEntry& e = Entries()[i];
+  shown.time = e.time;
+  shown.date = e.date;
+  shown.size = e.size;
+  shown.kind = e.kind;
+  std::snprintf(shown.name, sizeof shown.name, "%s", NameBytes() + e.name_at);
+  return &shown;
 }
 
 // A name wider than its column keeps its extension in sight: the stem is

@@ -1,9 +1,9 @@
 // filedir: the file selector, in which Load, Merge, Rename and Erase let the
 // user pick an existing file, walking through directories on the way.
 //
-// The list of the current directory lives in one block of the handle heap:
-// a count, a capacity and the entries, directories first, then the files
-// that match the pattern, each kind in byte order of its name. A directory
+// The list of the current directory lives in the handle heap: one block of
+// fixed-size entries, directories first, then the files that match the
+// pattern, each kind in byte order of its name, and one block of the names. A directory
 // entry's name has a blank before it. There are no drive letters on this
 // system, so no drive entries are listed. A pattern may name several
 // wildcard patterns separated by ';' ("*.WRK;*.MID"). Linux names are kept
@@ -34,8 +34,7 @@ struct FileEntry {
 int BuildFileList(const char* pattern);
 void FreeFileList();
 int FileListCount();
-// The entry's current address (valid until the next heap call), null when i
-// is out of range.
+// A copy of entry i, valid until the next call; null when i is out of range.
 const FileEntry* FileListEntry(int i);
 
 // The selector window: 1 with the chosen file's full path in *result, 0

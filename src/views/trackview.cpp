@@ -65,11 +65,11 @@ void DrawAll(Window* w) {
 }
 
 // The bar follows top_track; PgDn can take top_track past the bar's range,
-// which stays at 240 so that the thumb keeps its scale.
+// which stays at 240 so that the thumb keeps its scale. Draws into the view
+// window; the caller refreshes it.
 void SetBar() {
   const int top = track_view.top_track;
   SetScrollPosition(&bar, static_cast<uint32_t>(top < TRACK_VIEW_LAST_TOP ? top : TRACK_VIEW_LAST_TOP));
-  if (bar.trough) RefreshWindow(ViewWindow());
 }
 
 // Carries out what a movement or selection key asked for.
@@ -352,9 +352,11 @@ int RunTrackView() {
 }
 
 // All sixteen rows: when PgDn left top_track above 240, the rows past the
-// last track are cleared rather than left showing what was there.
+// last track are cleared rather than left showing what was there. The bar
+// follows, since going to a track or a command may have moved top_track.
 void RedrawTrackView() {
   SyncTrackCursor();
+  SetBar();
   DrawTrackRows(track_view.top_track, 0, TRACK_VIEW_ROWS);
 }
 

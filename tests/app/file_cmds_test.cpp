@@ -319,6 +319,31 @@ TEST_F(FileCommandsTest, LoadOfADamagedOrEmptyMidiFileKeepsSongNameAndMark) {
   }
 }
 
+// The next load, whatever it finds, does not leave the last import's "MIDI
+// file loaded" on the message line: not under a refused file's error box,
+// and not after a work file was loaded.
+TEST_F(FileCommandsTest, TheNextLoadClearsTheLastImportsMessage) {
+  MakeSong("SONG.WRK", "Work");
+  ASSERT_TRUE(disk.WriteFile("TUNE.MID", kMidiFile));
+  ASSERT_TRUE(disk.WriteFile("CUT.MID", kMidiFile.substr(0, 10)));
+  struct Case {
+    const char* file;
+    int result;
+  } cases[] = {{"CUT.MID", 0}, {"SONG.WRK", 1}};
+  for (const Case& c : cases) {
+    work_changed = false;
+    ASSERT_EQ(LoadCommand(disk.Path("TUNE.MID").c_str()), 1);
+    ASSERT_NE(term.Row(24).find("MIDI file loaded"), std::string::npos);
+    work_changed = false;
+    seen.clear();
+    if (c.result == 0) Answer(" ");
+    EXPECT_EQ(LoadCommand(disk.Path(c.file).c_str()), c.result) << c.file;
+    EXPECT_EQ(seen.find("MIDI file loaded"), std::string::npos) << c.file;
+    EXPECT_EQ(term.Row(24).find("MIDI file loaded"), std::string::npos) << c.file << ": " << term.Row(24);
+  }
+  EXPECT_STREQ(tracks[0].name, "Work");
+}
+
 TEST_F(FileCommandsTest, LoadOfACutFileLeavesTheEmptySongWithoutName) {
   MakeSong("FULL.WRK", "Lost");
   const std::string whole = ReadAll(disk.Path("FULL.WRK"));

@@ -150,6 +150,33 @@ TEST_F(Transport, MidiClockStandBy) {
   }
 }
 
+// A sequencer that sends its first clock right behind the Continue: the
+// interface starts at once, and what it plays first must already come from
+// the song position, not from the start of the song.
+TEST_F(Transport, ContinueWithAClockRightBehindItPlaysFromThePosition) {
+  Add(0, Note(0, 60, 10));
+  Add(0, Note(250, 64, 10));
+  realtime.clock_source = CLOCK_MIDI;
+  ASSERT_TRUE(MpuCommand(0x82));
+  SetNow(120);
+  midi_in.clear();
+  InAfter(3, {0xF2, 0x08, 0x00});
+  InAfter(6, {0xFB, 0xF8});
+  PlayCommand();
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(now, 240u);
+  for (int i = 0; i < 6; ++i) InAfter(1 + 5 * i, {0xF8});
+  Run(40);
+  std::vector<Sent> out = ChannelOut();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].bytes, (Bytes{0x90, 64, 100}));
+  for (const Sent& s : out) EXPECT_NE(s.bytes[1], 60) << "a note from the start of the song";
+  InAfter(1, {0xFC});
+  Run(2);
+  PlaybackPeriodicJob();
+  EXPECT_FALSE(playing);
+}
+
 TEST_F(Transport, KeyWhileStandingByCancels) {
   Add(0, Note(0, 60));
   realtime.clock_source = CLOCK_MIDI;

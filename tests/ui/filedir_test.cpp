@@ -134,6 +134,31 @@ TEST_F(FileDirTest, NoMatchingFileListsTheDirectoriesOnly) {
   ASSERT_EQ(DosChangeDir(disk.path().c_str()), 1);
 }
 
+// A collection folder of a few thousand songs is listed whole, long Linux
+// names kept: the list is not bounded by a fixed room per name.
+TEST_F(FileDirTest, AFolderOfThousandsOfSongsIsListedWhole) {
+  constexpr int SONGS = 3000;
+  char name[32];
+  for (int i = 0; i < SONGS; ++i) {
+    std::snprintf(name, sizeof name, "take%04d.mid", i);
+    Touch(name);
+  }
+  const std::string long_name = std::string(240, 'x') + ".wrk";
+  Touch(long_name);
+  // The selector opens on it (no "Not enough memory" box) and Escape leaves.
+  EXPECT_EQ(Select(keys::ESC, "*.WRK;*.MID"), 0);
+  for (const Snapshot& s : snapshots) {
+    for (const std::string& row : s.rows) ASSERT_EQ(row.find("Not enough memory"), std::string::npos) << row;
+  }
+  ASSERT_EQ(BuildFileList("*.WRK;*.MID"), 1);
+  ASSERT_EQ(FileListCount(), 2 + SONGS + 1);
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(names[2], "take0000.mid");
+  EXPECT_EQ(names[2 + SONGS - 1], "take2999.mid");
+  EXPECT_EQ(names.back(), long_name);
+  FreeFileList();
+}
+
 TEST_F(FileDirTest, RowsShowSizeDateAndTwelveHourTime) {
   auto entry = [](uint8_t kind, const char* name, uint32_t size, int hour, int minute) {
     FileEntry e{};

@@ -149,6 +149,23 @@ TEST_F(TrackViewTest, NumberEntryGoesToTheTrack) {
   EXPECT_FALSE(track_view.refresh_pending);
 }
 
+// The scroll bar's thumb follows top_track however the window moved: by the
+// Num cell's entry or by a command that changed the current track.
+TEST_F(TrackViewTest, ScrollBarFollowsGoingToATrackAndCommandsThatMoveIt) {
+  auto bar_column = [&] {
+    std::string s;
+    for (int r = 0; r < TRACK_VIEW_ROWS; ++r) s += Shown(VIEW_WINDOW_TOP + r, VIEW_WINDOW_LEFT + VIEW_WINDOW_COLS - 1, 1);
+    return s;
+  };
+  Run("\r250\r");
+  ASSERT_EQ(track_view.top_track, 240);
+  EXPECT_EQ(bar_column(), "\u25b2\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2593\u25bc");
+  current_track = 0;  // as Sort or File / New leave it
+  RefreshTrackView();
+  ASSERT_EQ(track_view.top_track, 0);
+  EXPECT_EQ(bar_column(), "\u25b2\u2593\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u25bc");
+}
+
 TEST_F(TrackViewTest, StepKeysAndEntryOnNumericCells) {
   for (int i = 0; i < 5; ++i) Run(RIGHT);  // Key+
   Run("]]+");
