@@ -308,6 +308,39 @@ TEST_F(MidiPorts, JackInputPassesAnEventLongerThanThePollWholeAndGoesOn) {
   in.reset();
   jackd.Stop();
 }
+
+// Endpoints come and go while JACK's process thread runs, both while the
+// client is shared (MIDI In stays: the ports go back once a cycle has
+// passed, and the names can be taken again) and as its last user. Ports
+// unregistered under a running callback crashed inside libjack now and then.
+TEST_F(MidiPorts, JackEndpointsOpenAndCloseWhileTheServerRuns) {
+  using namespace jacktest;
+  Child jackd;
+  ASSERT_TRUE(StartServer(jackd, "quav-churn-" + std::to_string(getpid()), dir + "/jackd.log"));
+  // One client of the test's own looks at the ports throughout.
+  jack_client_t* look = jack_client_open("quav_look", JackNoStartServer, nullptr);
+  ASSERT_NE(look, nullptr);
+  auto has = [look](const char* port) { return jack_port_by_name(look, port) != nullptr; };
+  const uint8_t note[] = {0x90, 60, 100};
+  std::unique_ptr<MidiIn> in = OpenMidiIn("jack");
+  for (int round = 0; round < 20; ++round) {
+    std::unique_ptr<MidiOut> out = OpenMidiOut("jack");
+    out->UsePorts(0b110);
+    for (int port = 0; port < 3; ++port) out->Send(note, sizeof note, EndpointNowNs(), port);
+    ASSERT_TRUE(has("Quaverly:out 3")) << round << (notices.empty() ? "" : ": " + notices[0]);
+  }
+  EXPECT_FALSE(has("Quaverly:midi_out"));
+  EXPECT_FALSE(has("Quaverly:out 2"));
+  // As the last user, Out closes the client with the callback running.
+  std::unique_ptr<MidiOut> out = OpenMidiOut("jack");
+  in.reset();
+  out->Send(note, sizeof note, EndpointNowNs(), 0);
+  out.reset();
+  EXPECT_FALSE(has("Quaverly:midi_out"));
+  EXPECT_EQ(notices, std::vector<std::string>{});
+  jack_client_close(look);
+  jackd.Stop();
+}
 #endif
 
 }  // namespace

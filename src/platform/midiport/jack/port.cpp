@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace quav::midiport::jack {
 
@@ -40,6 +43,7 @@ struct Client {
   jack_ringbuffer_t* out_ring = nullptr;
   jack_ringbuffer_t* in_ring = nullptr;
   std::atomic<bool> gone{false};
+  std::atomic<uint64_t> cycles{0};  // process callbacks finished
   int64_t jack_minus_mono_us = 0;  // jack_get_time() - CLOCK_MONOTONIC
 
   ~Client() {
@@ -107,10 +111,28 @@ struct Client {
     jack_nframes_t frames;
     jack_time_t cycle_us, next_us;
     float period_us;
-    if (jack_get_cycle_times(c->client, &frames, &cycle_us, &next_us, &period_us) != 0) return 0;
-    c->ProcessOut(nframes, cycle_us, next_us);
-    c->ProcessIn(nframes, cycle_us, next_us);
+    if (jack_get_cycle_times(c->client, &frames, &cycle_us, &next_us, &period_us) == 0) {
+      c->ProcessOut(nframes, cycle_us, next_us);
+      c->ProcessIn(nframes, cycle_us, next_us);
+    }
+    c->cycles.fetch_add(1, std::memory_order_release);
     return 0;
+  }
+
+  // Gives back ports an endpoint no longer uses; their slots are already
+  // cleared. The process callback may still hold one it loaded before, so
+  // the ports go only after a callback has finished since. The endpoint
+  // that owns the client last leaves them to closing the client, which
+  // stops the callback first: unregistering under a running callback has
+  // crashed inside libjack.
+  void Release(const std::vector<jack_port_t*>& ports, bool last_owner) {
+    if (ports.empty() || last_owner || gone) return;
+    const uint64_t seen = cycles.load(std::memory_order_acquire);
+    for (int waited_ms = 0; cycles.load(std::memory_order_acquire) == seen; ++waited_ms) {
+      if (gone || waited_ms >= 500) return;  // no cycles run: keep them, closing frees them
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (jack_port_t* port : ports) jack_port_unregister(client, port);
   }
 
   static void Shutdown(void* arg) { static_cast<Client*>(arg)->gone = true; }
@@ -161,10 +183,11 @@ class JackOut final : public MidiOut {
  public:
   explicit JackOut(std::shared_ptr<Client> c) : client_(std::move(c)) {}
   ~JackOut() override {
+    std::vector<jack_port_t*> ports;
     for (std::atomic<jack_port_t*>& slot : client_->out_ports) {
-      jack_port_t* port = slot.exchange(nullptr);
-      if (port && !client_->gone) jack_port_unregister(client_->client, port);
+      if (jack_port_t* port = slot.exchange(nullptr)) ports.push_back(port);
     }
+    client_->Release(ports, client_.use_count() == 1);
   }
 
   void UsePorts(uint16_t ports) override {
@@ -201,7 +224,7 @@ class JackIn final : public MidiIn {
   JackIn(std::shared_ptr<Client> c, jack_port_t* port) : client_(std::move(c)), port_(port) {}
   ~JackIn() override {
     client_->in_port = nullptr;
-    if (!client_->gone) jack_port_unregister(client_->client, port_);
+    client_->Release({port_}, client_.use_count() == 1);
   }
 
   // A message longer than max leaves in pieces over several polls; the rest
