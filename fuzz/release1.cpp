@@ -25,21 +25,14 @@
 #include "platform/dosfs.h"
 #include "song/heapmem.h"
 #include "song/track.h"
+#include "temp_files.h"
 
 namespace {
 
 using namespace quav;
 
-std::string TempPath(const char* what) {
-  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/quav_fuzz_r1_" + std::to_string(getpid()) + "_" + what;
-}
-
 bool WriteAll(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return quav::fuzz::WriteAll(path, bytes.data(), bytes.size());
 }
 
 // The file an input stands for; *comments gets the text for the NOT file.
@@ -85,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool session = OpenSongSession(16u << 20);
   if (!session) std::abort();
   if (size == 0) return 0;
-  static const std::string in = TempPath("in.wrk");
-  static const std::string notes = TempPath("in.NOT");
-  static const std::string out = TempPath("out.wrk");
+  static const std::string in = quav::fuzz::TempPath("r1_", "in.wrk");
+  static const std::string notes = quav::fuzz::TempPath("r1_", "in.NOT");
+  static const std::string out = quav::fuzz::TempPath("r1_", "out.wrk");
   std::string comments;
   if (!WriteAll(in, Expand(data, size, &comments))) return 0;
   if (!comments.empty()) {

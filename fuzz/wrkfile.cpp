@@ -1,8 +1,6 @@
 // libFuzzer target: the work-file reader and the clipboard reader on any
 // bytes. A load must end with a valid song (checked by the heap check) and
 // never touch memory outside its tables; what loads must save again.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,30 +9,17 @@
 #include "files/workfile.h"
 #include "platform/dosfs.h"
 #include "song/heapmem.h"
+#include "temp_files.h"
 
-namespace {
-
-std::string TempPath(const char* what) {
-  // Memory-backed when there is one: every run writes and reads two files.
-  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/quav_fuzz_" + std::to_string(getpid()) + "_" + what;
-}
-
-bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
+using quav::fuzz::TempPath;
+using quav::fuzz::WriteAll;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quav;
   static bool session = OpenSongSession(16u << 20);
   if (!session) std::abort();
-  static const std::string in = TempPath("in.wrk");
-  static const std::string out = TempPath("out.wrk");
+  static const std::string in = TempPath("", "in.wrk");
+  static const std::string out = TempPath("", "out.wrk");
   if (!WriteAll(in, data, size)) return 0;
 
   WorkFileResult r = LoadWorkFile(in.c_str());
