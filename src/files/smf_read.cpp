@@ -582,6 +582,8 @@ SmfResult ParseSmf(const uint8_t* data, size_t size, SmfSong* out) {
     }
     p += body;
   }
+  // A file that ends inside the header of a track it promised was cut short.
+  if (p < size && raws.size() < ntrks) out->summary.Add(SMF_CHUNK_TRUNCATED);
   out->file_tracks = static_cast<int>(raws.size());
   if (out->file_tracks != ntrks) out->summary.Add(SMF_TRACK_COUNT);
 

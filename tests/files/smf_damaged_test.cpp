@@ -51,6 +51,9 @@ std::vector<DamagedCase> Corpus() {
        SMF_NOTE_COUNT, 0},
       // The second track loses its last note-off and End of Track.
       {"truncated_track", Cut(good, 6), nullptr, SMF_CHUNK_TRUNCATED, 4},
+      // The file ends four bytes into the second track's chunk header.
+      {"cut_in_chunk_header", Cut(good, good.size() - Smf(1, 96, {TwoNotes().End()}).size() - 4), nullptr,
+       SMF_CHUNK_TRUNCATED, 2},
       // The first track says 4 bytes: its second event cut short, the rest
       // of it read as a chunk of unknown name.
       {"track_length_short", With(good, 21, 4), nullptr, SMF_CHUNK_UNKNOWN, 1},
