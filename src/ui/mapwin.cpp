@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "screen/keyboard.h"
+#include "song/status_hook.h"
+#include "ui/errbox.h"
 #include "ui/colors.h"
 
 namespace quav {
@@ -90,6 +92,17 @@ int MapFrameInput(MapFrame* f) {
   }
   ButtonKey(input, f->buttons, f->button_count);
   return Upper(input);
+}
+
+void DeleteMapEntry(MapFrame* f, int count, int selected, const char* refusal, bool (*remove)(int)) {
+  if (count <= 1) {
+    ShowError("Cannot delete.", refusal);
+    return;
+  }
+  if (!remove(selected)) return;
+  SetListCount(&f->list, count - 1);
+  SetListCurrent(&f->list, selected);
+  MarkWorkChanged();
 }
 
 int MapListRow(const MapFrame& f, int i) {

@@ -52,6 +52,12 @@ void CloseMapFrame(MapFrame* f);
 // for a mouse press elsewhere).
 int MapFrameInput(MapFrame* f);
 
+// The Delete button of a map window: refused ("Cannot delete." / refusal)
+// while the map holds a single entry; else entry `selected` goes through
+// remove (which keeps the map's derived values right), the entry that takes
+// its place is selected and the work is marked changed.
+void DeleteMapEntry(MapFrame* f, int count, int selected, const char* refusal, bool (*remove)(int));
+
 // The window row the list's item i is drawn on, or -1 when it is not shown.
 int MapListRow(const MapFrame& f, int i);
 

@@ -69,15 +69,7 @@ void Add() {
 }
 
 void Delete() {
-  if (meter_map.count <= 1) {
-    ShowError("Cannot delete.", "Must have at least one meter entry.");
-    return;
-  }
-  const int i = Selected();
-  DeleteMeterEntry(i);
-  RecomputeMeterStarts(i);
-  Show(i);
-  MarkWorkChanged();
+  DeleteMapEntry(&frame, meter_map.count, Selected(), "Must have at least one meter entry.", DeleteMeterEntry);
 }
 
 void Goto() {

@@ -106,15 +106,7 @@ void Change() {
 }
 
 void Delete() {
-  if (tempo_map.count <= 1) {
-    ShowError("Cannot delete.", "Must have at least one tempo entry.");
-    return;
-  }
-  const int i = Selected();
-  DeleteTempoEntry(i);
-  RecomputeTempoFrames(i);
-  Show(i);
-  MarkWorkChanged();
+  DeleteMapEntry(&frame, tempo_map.count, Selected(), "Must have at least one tempo entry.", DeleteTempoEntry);
 }
 
 void Fill() {

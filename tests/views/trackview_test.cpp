@@ -26,7 +26,6 @@ namespace {
 
 using namespace keys;
 
-
 // The Track view in the shared view window on the fake terminal, over a
 // fresh track table.
 class TrackViewTest : public ScreenTest {
